@@ -1,0 +1,1 @@
+int vireo_core_placeholder = 0;
