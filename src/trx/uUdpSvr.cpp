@@ -192,8 +192,9 @@ bool TUdpSvr::SetActive(bool AbActive)
 
 bool TUdpSvr::SearchDev(const QString &AsKey, quint16 AiPort)
 {
-    F5Bindings(AiPort);
-    return SendStrTo(gsBroadcastIp, AiPort, AsKey, -1);
+    const bool bound = F5Bindings(AiPort);
+    const bool sent = SendStrTo(gsBroadcastIp, AiPort, AsKey, -1);
+    return bound && sent;
 }
 
 bool TUdpSvr::SendStrTo(const QString &AIP, quint16 APort, const QString &AsStr, int AiBindingIndex)

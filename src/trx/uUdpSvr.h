@@ -42,7 +42,8 @@ public:
     // Makes the bindings match the local IPv4 addresses on AiPort and opens the server.
     // False when the port is held by another program or a binding failed.
     bool F5Bindings(quint16 AiPort);
-    // F5Bindings, whatever its result, then one broadcast of AsKey through every binding.
+    // F5Bindings, whatever its result, then one broadcast of AsKey through every binding;
+    // true when both succeeded.
     bool SearchDev(const QString &AsKey, quint16 AiPort);
     // One datagram: through binding AiBindingIndex when it is a valid position, else
     // through every binding in list order. False (reason in LastError, logged as a

@@ -82,10 +82,23 @@ void TUdpTrx::DoLogWarn(const QString &AsMsg)
         log->AddWarn(AsMsg);
 }
 
+TDevice *TUdpTrx::DevByPath(const TrSocketBinding &ABinding) const
+{
+    // A module reachable through two local interfaces answers the search on both, from the
+    // same address and port: each answer is a device of its own, told apart by the binding.
+    for (int i = 0; i < FDevices.Count(); ++i) {
+        TDevice *d = FDevices.GetItem(i);
+        if (d->BindPeerPort() == ABinding.iPeerPort && d->BindIndex() == ABinding.iIndex
+            && d->BindPeerIP() == ABinding.sPeerIP)
+            return d;
+    }
+    return nullptr;
+}
+
 void TUdpTrx::HandleUdpRead(const QByteArray &AData, const TrSocketBinding &ABinding)
 {
     const QString text = TUdpSvr::BytesToText(AData);
-    TDevice *dev = FDevices.GetDevByPeer(ABinding);
+    TDevice *dev = DevByPath(ABinding);
     if (!dev) {
         PerformParseSearch(text, ABinding);
         return;

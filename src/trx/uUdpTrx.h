@@ -49,6 +49,8 @@ public:
 protected:
     bool DoSendStrToDev(TDevice *ADev, const QString &AsStr) override;
     void DoLogWarn(const QString &AsMsg) override;
+    // The device that answered from this peer address and port on this binding.
+    TDevice *DevByPath(const TrSocketBinding &ABinding) const;
 
 private:
     TUdpSvr *FUdpSvr;
