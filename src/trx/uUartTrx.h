@@ -1,0 +1,43 @@
+#pragma once
+// TUartTrx: the transceiver for one module wired to a serial port. Every text of the send
+// operations goes out through the port, each followed by a 200 ms wait in which replies are
+// handled; every received chunk goes to the reply matching of the single device. There is no
+// search: the registry holds exactly one device, which stands for whatever module is on the port.
+#include "trx/uCommCtrl.h"
+#include "trx/uTRX.h"
+
+#include <QPointer>
+
+class TUartTrx : public TTrx
+{
+public:
+    // The wait after each serial send, in milliseconds.
+    static constexpr int SendWaitMs = 200;
+
+    explicit TUartTrx(QObject *AOwner = nullptr);
+    ~TUartTrx() override;
+
+    TCommCtrl *Comm() const { return FComm.data(); }
+
+    TDevice *GetCurrentDev() override;
+    void SetCurrentDev(TDevice *ADev) override;
+    TDevices *GetDevices() override;
+    QString GetDevsRowCaption() override;
+    // ApParam: a TrOpenCom; anything else (or an empty value) changes nothing.
+    void SetTrxParam(const std::any &ApParam) override;
+    bool GetIsActive() override;
+    bool SetIsActive(bool AbActive) override;
+    bool Search() override;
+    TRichEditCtrl *CreatLogCtrl(TLogPane *ARichEdit) override;
+    void RegisterOnNewDev(TNewDevEvent ANewDev) override;
+    void RegisterOnCanStatus(TRcvCanStatusEvent ARcvCanStatus) override;
+
+protected:
+    bool DoSendStrToDev(TDevice *ADev, const QString &AsStr) override;
+    void DoLogWarn(const QString &AsMsg) override;
+
+private:
+    void DoMyRcvData(QObject *Sender, const char *Buffer, quint16 BufferLength);
+
+    QPointer<TCommCtrl> FComm;
+};
