@@ -1,1 +1,0 @@
-int vireo_core_placeholder = 0;

@@ -1,0 +1,67 @@
+// Process-wide values and the small text, hexadecimal and address helpers that every
+// part of the workbench uses. None of the functions keeps state; all are thread-safe.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+
+// ---- process-wide values -------------------------------------------------------------
+
+extern const QString gsBrand;          // "Olma", first word of the window caption
+extern const QString gsProduct;        // "Vireo", second word of the window caption
+extern const QString gsDefSearchWord;  // default search word, always 10 characters
+extern const QString gsBroadcastIp;    // destination of search broadcasts
+extern std::atomic<bool> gbDebug;      // debug mode, false at start
+
+constexpr quint16 giDefSearchPort = 48899;
+constexpr qint32 giDefSendOrdersDelayMs = 80;
+
+// ---- settings file -------------------------------------------------------------------
+
+// Folder of the running program (with its trailing separator) followed by "Cfg.ini".
+QString GetCfgFileName();
+
+// ---- text functions (exact, case-sensitive) ------------------------------------------
+
+bool StrContains(const QString &AsStr, const QString &AsSub);  // empty AsSub: false
+QString StrRemove(const QString &AsStr, const QString &AsSub);
+QString StrRemoveAll(const QString &AsStr, const QStringList &AList);
+bool StrStartsWith(const QString &AsStr, const QString &AsHead);  // empty AsHead: true
+bool StrEndsWith(const QString &AsStr, const QString &AsTail);    // empty AsTail: true
+
+// Cuts AsText at ASep, CR, LF and the end; CR/LF are skipped at the start of a piece;
+// text between single or double quotes is kept together (quotes stay); empty pieces
+// are dropped.
+QStringList SplitStr(const QString &AsText, QChar ASep);
+QStringList SplitComma(const QString &AsText);
+
+// Reads a signed 32-bit integer: leading spaces, an optional sign, then decimal digits or
+// hexadecimal digits after $, x or 0x (either case); nothing else may follow. Overflow and
+// any other character fail (AiValue is then left unchanged).
+bool TryStrToInt32(const QString &AsText, qint32 &AiValue);
+
+// ---- bytes and hexadecimal text --------------------------------------------------------
+// Bytes and text map one to one: each byte is one character (Latin-1 both ways).
+
+QString BufToStr(const void *ABuf, int ACount);
+QString BytesToStr(const QByteArray &ABytes);
+// Characters above U+00FF cannot travel as one byte; they become '?'.
+QByteArray StrToBytes(const QString &AsText);
+
+// Two upper-case hex digits per byte, each followed by AsSep (also after the last one).
+QString BufToHexStr(const void *ABuf, int ACount, const QString &AsSep);
+QString BytesToHexStr(const QByteArray &ABytes, const QString &AsSep);
+// Spaces are ignored, an odd last character is ignored; any pair that is not two hex
+// digits gives an empty result.
+QByteArray HexStrToBytes(const QString &AsText);
+
+// ---- address checks --------------------------------------------------------------------
+
+// Exactly 12 hexadecimal digits (either case) beginning with AsPrefix.
+bool IsMac(const QString &AsMac, const QString &AsPrefix = QString());
+// Four dot-separated pieces (empty pieces dropped), each an integer 0..255 read by
+// TryStrToInt32.
+bool IsIp(const QString &AsIp);

@@ -1,0 +1,63 @@
+// One simulated module: its identity, its parameter values and its AT command answers.
+// Transport-free, so the UDP side and any other transport share it.
+#pragma once
+
+#include "sim_catalogue.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QHostAddress>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+// The module's answer to one command line: its echo (empty with echo off) and the
+// reply line, each ended by CR LF.
+struct SimExchange
+{
+    QByteArray echo;
+    QByteArray reply;
+};
+
+struct SimIdentity
+{
+    QHostAddress ip;
+    QString mac;  // 12 hexadecimal digits
+    QString name;
+    QString version;
+};
+
+class SimModule
+{
+public:
+    SimModule(SimIdentity identity, const SimCatalogue &catalogue, bool echoAtStart);
+
+    const SimIdentity &identity() const { return m_id; }
+    // "IP,MAC,NAME,VER" as a module answers the search word.
+    QByteArray searchAnswer() const;
+
+    // Answers every command line of a received text (lines end at CR or LF).
+    std::vector<SimExchange> handle(const QByteArray &text);
+
+    bool echo() const { return m_echo; }
+    QStringList values(const QString &word) const { return m_values.value(word); }
+    int restarts() const { return m_restarts; }
+
+    // The next CAN status packet this module reports ("AA 00 CC VV VV VV VV 55").
+    QByteArray nextCanPacket();
+    static QByteArray canPacket(quint8 cmd, quint32 value);
+
+private:
+    SimExchange answerLine(const QByteArray &line);
+    QByteArray query(const QString &word);
+    QByteArray save(const QString &word, const QString &valueText);
+    void restoreDefaults();
+
+    SimIdentity m_id;
+    const SimCatalogue &m_catalogue;
+    bool m_echoAtStart;
+    bool m_echo;
+    int m_restarts = 0;
+    QHash<QString, QStringList> m_values;
+    quint32 m_canTick = 0;
+};
