@@ -150,3 +150,50 @@ QString TDataModuleSql::GetCatgRowName(const QString &AsCatgName)
 {
     return QStringLiteral("cxGrid_Catg_") + AsCatgName;
 }
+
+bool TDataModuleSql::DefQueryOrders(TOrders *AOrders, QString *AsError)
+{
+    if (!AOrders) return true;
+    TDataSet *ds = QueryCCP(AsError);
+    if (!ds) return false;
+    AOrders->Clear();
+
+    auto readFailed = [&]() {
+        if (AsError) *AsError = ds->LastError();
+        return false;
+    };
+    QString cmdName, paramName, text;
+    for (; !ds->Eof(); ds->Next()) {
+        if (!ds->FieldAsString(QStringLiteral("cmd_name"), cmdName)) return readFailed();
+        if (cmdName.isEmpty()) continue;
+        TQueryOrder *order = AOrders->FindQueryCmd(cmdName);
+        if (!order) {
+            order = AOrders->AddQuery(cmdName);
+            if (!ds->FieldAsString(QStringLiteral("cmd_own_category"), text)) return readFailed();
+            order->SetCatg(text);
+        }
+        if (!ds->FieldAsString(QStringLiteral("param_name"), paramName)) return readFailed();
+        if (paramName.isEmpty()) continue;
+
+        TOdrParam *param = order->Params()->Add();
+        param->SetParamName(paramName);
+        const struct
+        {
+            const char *sField;
+            void (TOdrParam::*Set)(const QString &);
+        } fields[] = {
+            {"param_caption", &TOdrParam::SetParamCaption},
+            {"param_hint", &TOdrParam::SetParamHint},
+            {"param_type", &TOdrParam::SetParamType},
+            {"param_optional", &TOdrParam::SetParamOptional},
+            {"param_def", &TOdrParam::SetParamDef},
+            {"param_own_cmd", &TOdrParam::SetParamOwnCmd},
+        };
+        for (const auto &f : fields) {
+            if (!ds->FieldAsString(QString::fromLatin1(f.sField), text)) return readFailed();
+            (param->*f.Set)(text);
+        }
+    }
+    if (!ds->LastError().isEmpty()) return readFailed();  // the engine failed while stepping
+    return true;
+}
