@@ -256,6 +256,7 @@ void TestSettings::documentLookups_data()
     QTest::newRow("line without =") << QByteArray("[S]\nk\n") << "k" << false << "";
     QTest::newRow("empty key") << QByteArray("[S]\n=1\n") << "" << false << "";
     QTest::newRow("CR LF and tabs") << QByteArray("[S]\r\n\tk\t=\tv w\t\r\n") << "K" << true << "v w";
+    QTest::newRow("mixed line ends") << QByteArray("[S]\r\nj=1\nk=2\r\n[T\n") << "k" << true << "2";
     QTest::newRow("invalid UTF-8 elsewhere") << QByteArray("[S]\nj=\xff\xfe\nk=2\n") << "k" << true << "2";
 }
 

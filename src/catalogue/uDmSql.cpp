@@ -36,11 +36,6 @@ namespace {
 
 QAtomicInteger<int> giConnSerial;
 
-QString OpenError(const QString &AsFile, const QString &AsWhy)
-{
-    return QStringLiteral("Unable to open the catalogue %1: %2").arg(AsFile, AsWhy);
-}
-
 }  // namespace
 
 TDataModuleSql::TDataModuleSql()
@@ -86,29 +81,27 @@ bool TDataModuleSql::SetDatabase(const QString &AsDbFile, QString *AsError)
     Close();
     FsDbFile = AsDbFile;
     FsOpenError.clear();
-    auto fail = [&](const QString &AsWhy) {
-        FsOpenError = OpenError(AsDbFile, AsWhy);
-        if (AsError) *AsError = FsOpenError;
-        Close();
-        return false;
-    };
+    const QString why = Open(QFileInfo(AsDbFile).absoluteFilePath());
+    if (why.isEmpty()) return true;
+    Close();  // every handle on the connection is gone by now
+    FsOpenError = QStringLiteral("Unable to open the catalogue %1: %2").arg(AsDbFile, why);
+    if (AsError) *AsError = FsOpenError;
+    return false;
+}
 
-    const QString path = QFileInfo(AsDbFile).absoluteFilePath();
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), FsConnName);
-        if (!db.isValid()) return fail(QStringLiteral("the SQLite driver is not available"));
-        // mode=rw: the engine refuses a missing file instead of creating an empty one.
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
-        db.setDatabaseName(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)
-                           + QStringLiteral("?mode=rw"));
-        if (!db.open()) return fail(db.lastError().text());
-        // SQLite reads the file lazily: make it show now whether this is a database at all.
-        QSqlQuery probe(db);
-        if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
-            return fail(probe.lastError().text());
-        FQuery = std::make_unique<QSqlQuery>(db);
-    }
-    return true;
+QString TDataModuleSql::Open(const QString &AsPath)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), FsConnName);
+    if (!db.isValid()) return QStringLiteral("the SQLite driver is not available");
+    // mode=rw: the engine refuses a missing file instead of creating an empty one.
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+    db.setDatabaseName(QUrl::fromLocalFile(AsPath).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=rw"));
+    if (!db.open()) return db.lastError().text();
+    // SQLite reads the file lazily: make it show now whether this is a database at all.
+    QSqlQuery probe(db);
+    if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) return probe.lastError().text();
+    FQuery = std::make_unique<QSqlQuery>(db);
+    return QString();
 }
 
 TDataSet *TDataModuleSql::QueryBase(const QString &AsSql, QString *AsError)

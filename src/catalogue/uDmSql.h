@@ -51,6 +51,7 @@ public:
 
 private:
     void Close();
+    QString Open(const QString &AsPath);  // empty text on success, else why not
 
     QString FsConnName;
     QString FsDbFile;

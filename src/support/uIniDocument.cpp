@@ -50,17 +50,21 @@ TIniDocument TIniDocument::Parse(const QByteArray &AData)
     }
     const int firstLf = data.indexOf('\n');
     if (firstLf >= 0) doc.FsLineEnd = (firstLf > 0 && data.at(firstLf - 1) == '\r') ? "\r\n" : "\n";
-    if (data.isEmpty()) return doc;
 
-    doc.FbEndsWithEol = data.endsWith('\n');
     int start = 0;
     while (start < data.size()) {
-        int lf = data.indexOf('\n', start);
-        const int end = lf < 0 ? data.size() : lf;
-        QByteArray line = data.mid(start, end - start);
-        if (lf >= 0 && line.endsWith('\r')) line.chop(1);
+        const int lf = data.indexOf('\n', start);
+        TrRawLine line;
+        if (lf < 0) {
+            line.sText = data.mid(start);
+            start = data.size();
+        } else {
+            const bool crlf = lf > start && data.at(lf - 1) == '\r';
+            line.sText = data.mid(start, lf - start - (crlf ? 1 : 0));
+            line.sEol = crlf ? "\r\n" : "\n";
+            start = lf + 1;
+        }
         doc.FLines.append(line);
-        start = end + 1;
     }
     return doc;
 }
@@ -69,11 +73,15 @@ QByteArray TIniDocument::ToBytes() const
 {
     QByteArray out;
     if (FbBom) out += csBom;
-    for (int i = 0; i < FLines.size(); ++i) {
-        out += FLines.at(i);
-        if (i + 1 < FLines.size() || FbEndsWithEol) out += FsLineEnd;
-    }
+    for (const TrRawLine &line : FLines) out += line.sText + line.sEol;
     return out;
+}
+
+void TIniDocument::InsertLine(int AiAt, const QByteArray &AsText)
+{
+    // A last line without a line end gets one before anything follows it.
+    if (AiAt > 0 && FLines.at(AiAt - 1).sEol.isEmpty()) FLines[AiAt - 1].sEol = FsLineEnd;
+    FLines.insert(AiAt, TrRawLine{AsText, FsLineEnd});
 }
 
 TIniDocument::TrLine TIniDocument::Classify(const QByteArray &ALine)
@@ -101,7 +109,7 @@ TIniDocument::TrLine TIniDocument::Classify(const QByteArray &ALine)
 int TIniDocument::FindSection(const QString &AsSection) const
 {
     for (int i = 0; i < FLines.size(); ++i) {
-        const TrLine l = Classify(FLines.at(i));
+        const TrLine l = Classify(FLines.at(i).sText);
         if (l.Kind == lkSection && SameName(l.sName, AsSection)) return i;
     }
     return -1;
@@ -110,7 +118,7 @@ int TIniDocument::FindSection(const QString &AsSection) const
 int TIniDocument::SectionEnd(int AiSectionLine) const
 {
     int i = AiSectionLine + 1;
-    while (i < FLines.size() && Classify(FLines.at(i)).Kind != lkSection) ++i;
+    while (i < FLines.size() && Classify(FLines.at(i).sText).Kind != lkSection) ++i;
     return i;
 }
 
@@ -118,7 +126,7 @@ int TIniDocument::FindKey(int AiSectionLine, const QString &AsKey) const
 {
     const int end = SectionEnd(AiSectionLine);
     for (int i = AiSectionLine + 1; i < end; ++i) {
-        const TrLine l = Classify(FLines.at(i));
+        const TrLine l = Classify(FLines.at(i).sText);
         if (l.Kind == lkKey && SameName(l.sName, AsKey)) return i;
     }
     return -1;
@@ -130,7 +138,7 @@ bool TIniDocument::FindValue(const QString &AsSection, const QString &AsKey, QSt
     if (sec < 0) return false;
     const int key = FindKey(sec, AsKey);
     if (key < 0) return false;
-    const QByteArray &line = FLines.at(key);
+    const QByteArray &line = FLines.at(key).sText;
     const TrLine l = Classify(line);
     AsValue = CutText(QString::fromUtf8(TrimBlanks(line.mid(l.iValuePos))), ciMaxValueLen);
     return true;
@@ -144,8 +152,8 @@ bool TIniDocument::SectionExists(const QString &AsSection) const
 QStringList TIniDocument::SectionNames() const
 {
     QStringList names;
-    for (const QByteArray &line : FLines) {
-        const TrLine l = Classify(line);
+    for (const TrRawLine &line : FLines) {
+        const TrLine l = Classify(line.sText);
         if (l.Kind == lkSection) names << l.sName;
     }
     return names;
@@ -158,7 +166,7 @@ QStringList TIniDocument::KeyNames(const QString &AsSection) const
     if (sec < 0) return names;
     const int end = SectionEnd(sec);
     for (int i = sec + 1; i < end; ++i) {
-        const TrLine l = Classify(FLines.at(i));
+        const TrLine l = Classify(FLines.at(i).sText);
         if (l.Kind == lkKey) names << l.sName;
     }
     return names;
@@ -189,21 +197,19 @@ bool TIniDocument::SetValue(const QString &AsSection, const QString &AsKey, cons
         const int at = FindKey(sec, AsKey);
         if (at >= 0) {
             // Keep the key as spelled in the file, replace only the value.
-            const QByteArray &line = FLines.at(at);
+            const QByteArray &line = FLines.at(at).sText;
             const int eq = Classify(line).iValuePos - 1;
-            FLines[at] = TrimBlanks(line.left(eq)) + '=' + value;
+            FLines[at].sText = TrimBlanks(line.left(eq)) + '=' + value;
             return true;
         }
         // After the section's last non-blank line, so blank separators stay in front of the
         // next section.
         int pos = SectionEnd(sec);
-        while (pos > sec + 1 && TrimBlanks(FLines.at(pos - 1)).isEmpty()) --pos;
-        FLines.insert(pos, key + '=' + value);
-        if (pos == FLines.size() - 1) FbEndsWithEol = true;
+        while (pos > sec + 1 && TrimBlanks(FLines.at(pos - 1).sText).isEmpty()) --pos;
+        InsertLine(pos, key + '=' + value);
         return true;
     }
-    FLines.append('[' + section + ']');
-    FLines.append(key + '=' + value);
-    FbEndsWithEol = true;
+    InsertLine(FLines.size(), '[' + section + ']');
+    InsertLine(FLines.size(), key + '=' + value);
     return true;
 }

@@ -3,9 +3,10 @@
 // they are. Section and key names are matched without regard to letter case; the first
 // matching section and the first matching key in it win (as with the system profile API).
 //
-// File format choices: text is UTF-8 (a leading byte-order mark is kept); lines end with
-// the line end found first in the file (CR LF or LF), and a new file gets CR LF. Lines
-// other than the ones written are kept byte for byte, whatever their encoding.
+// File format choices: text is UTF-8 (a leading byte-order mark is kept). Every line keeps
+// its own line end (CR LF or LF); added lines take the file's first line end, and a new
+// file gets CR LF. Lines other than the ones written are kept byte for byte, whatever
+// their encoding.
 #pragma once
 
 #include <QByteArray>
@@ -48,8 +49,14 @@ private:
     int SectionEnd(int AiSectionLine) const;                   // index after its last line
     int FindKey(int AiSectionLine, const QString &AsKey) const;  // line index or -1
 
-    QList<QByteArray> FLines;   // without their line ends
-    QByteArray FsLineEnd = "\r\n";
+    struct TrRawLine
+    {
+        QByteArray sText;  // without its line end
+        QByteArray sEol;   // "\r\n", "\n", or empty for a last line without one
+    };
+    void InsertLine(int AiAt, const QByteArray &AsText);
+
+    QList<TrRawLine> FLines;
+    QByteArray FsLineEnd = "\r\n";  // for added lines
     bool FbBom = false;
-    bool FbEndsWithEol = true;  // whether the last line had a line end
 };
