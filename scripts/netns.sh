@@ -1,0 +1,185 @@
+#!/usr/bin/env bash
+# Test networks of Linux network namespaces for the demo, benchmarks and manual checks.
+# Nothing here touches the host's own network: every namespace, veth pair and bridge lives in
+# namespaces made by this script, and both ends of every veth pair stay in them.
+#
+# Standard topology (the same as tests/common/TestNet.h):
+#   wb  (workbench):   net1 198.18.1.1/24, net2 198.18.2.1/24
+#   mod (module side): net1 198.18.1.2/24, net2 198.18.2.2/24
+#   sw  (switch):      bridges br1 (subnet 198.18.1.0/24) and br2 (198.18.2.0/24)
+# Names: vireo-<owner pid>-<owner start time>-sh-<name>; namespaces whose owner has ended are
+# removed by "cleanup" (and by every "up"/"with", and by the C++ fixture of any test run).
+#
+# Usage:
+#   netns.sh with [--subnets N] -- CMD [ARGS...]
+#        build the network, run CMD with VIREO_NS_WB, VIREO_NS_MOD, VIREO_NS_SW, VIREO_NS_PREFIX
+#        exported, then remove the network whatever happens (trap); exits with CMD's status.
+#   netns.sh up [--owner PID] [--subnets N]
+#        build the network for process PID (default: the caller) and print the variables above as
+#        shell assignments (eval "$(netns.sh up --owner $$)"); remove it with "down".
+#   netns.sh add-host PREFIX NAME SUBNET HOST   another namespace PREFIX+NAME on subnet SUBNET
+#                                               with address 198.18.SUBNET.HOST/24 (interface netSUBNET)
+#   netns.sh addr NS IFACE CIDR                  one more address on an interface
+#   netns.sh loss NS PROBABILITY                 drop incoming UDP at random inside NS (iptables)
+#   netns.sh down PREFIX                         remove every namespace PREFIX*
+#   netns.sh cleanup                             remove namespaces of ended owners
+set -euo pipefail
+
+die() { echo "netns.sh: $*" >&2; exit 2; }
+
+start_time() { # start time of process $1 in clock ticks since boot, empty if gone
+  [ -r "/proc/$1/stat" ] || return 0
+  sed 's/.*) //' "/proc/$1/stat" | cut -d' ' -f20
+}
+
+require_root() {
+  [ "$(id -u)" -eq 0 ] || die "cannot create network namespaces: not running as root"
+}
+
+ns_delete() { # stops what still runs inside, then removes the namespace
+  local ns=$1 pid
+  for pid in $(ip netns pids "$ns" 2>/dev/null); do
+    [ "$pid" != "$$" ] && kill -9 "$pid" 2>/dev/null || true
+  done
+  ip netns delete "$ns" 2>/dev/null || true
+}
+
+cmd_down() {
+  local prefix=${1:?prefix}
+  case $prefix in vireo-*) ;; *) die "refusing to remove namespaces outside vireo-*";; esac
+  local ns
+  for ns in $(ip netns list | awk '{print $1}' | grep -F -- "$prefix" || true); do
+    case $ns in "$prefix"*) ns_delete "$ns";; esac
+  done
+}
+
+cmd_cleanup() {
+  local ns rest pid start
+  for ns in $(ip netns list 2>/dev/null | awk '{print $1}' | grep '^vireo-' || true); do
+    rest=${ns#vireo-}
+    pid=${rest%%-*}; rest=${rest#*-}
+    start=${rest%%-*}
+    [[ $pid =~ ^[0-9]+$ ]] || continue
+    if [ -n "$(start_time "$pid")" ] && [ "$(start_time "$pid")" = "$start" ]; then
+      continue
+    fi
+    ns_delete "$ns"
+  done
+}
+
+ip_n() { local ns=$1; shift; ip -n "$ns" "$@"; }
+
+add_ns() {
+  local ns=$1
+  ip netns list | awk '{print $1}' | grep -qx -- "$ns" && return 0
+  ip netns add "$ns" || die "cannot create network namespaces: ip netns add $ns failed"
+  ip_n "$ns" link set lo up
+}
+
+next_port() { # a free port name in the switch namespace
+  local sw=$1 i=1
+  while ip_n "$sw" link show "p$i" >/dev/null 2>&1; do i=$((i + 1)); done
+  echo "p$i"
+}
+
+cmd_add_host() {
+  local prefix=${1:?prefix} name=${2:?name} subnet=${3:?subnet} host=${4:?host}
+  [[ $subnet =~ ^[12]$ ]] || die "subnet must be 1 or 2"
+  [[ $host =~ ^[0-9]+$ ]] && [ "$host" -ge 1 ] && [ "$host" -le 254 ] || die "host must be 1..254"
+  local sw=${prefix}sw ns=${prefix}${name} port
+  ip_n "$sw" link show "br$subnet" >/dev/null 2>&1 || die "subnet $subnet does not exist in $sw"
+  add_ns "$ns"
+  port=$(next_port "$sw")
+  ip_n "$sw" link add "$port" type veth peer name "net$subnet" netns "$ns"
+  ip_n "$sw" link set "$port" master "br$subnet" up
+  ip_n "$ns" link set "net$subnet" up
+  ip_n "$ns" addr add "198.18.$subnet.$host/24" dev "net$subnet"
+}
+
+build() { # build PREFIX SUBNETS
+  local prefix=$1 subnets=$2 k
+  add_ns "${prefix}sw"
+  for k in $(seq 1 "$subnets"); do
+    ip_n "${prefix}sw" link add "br$k" type bridge
+    ip_n "${prefix}sw" link set "br$k" up
+  done
+  for k in $(seq 1 "$subnets"); do
+    cmd_add_host "$prefix" wb "$k" 1
+    cmd_add_host "$prefix" mod "$k" 2
+  done
+}
+
+print_vars() {
+  local prefix=$1
+  echo "VIREO_NS_PREFIX=$prefix"
+  echo "VIREO_NS_WB=${prefix}wb"
+  echo "VIREO_NS_MOD=${prefix}mod"
+  echo "VIREO_NS_SW=${prefix}sw"
+}
+
+parse_common() { # sets owner and subnets from options; remaining args in REST
+  owner=$PPID; subnets=2; REST=()
+  while [ $# -gt 0 ]; do
+    case $1 in
+      --owner) owner=${2:?}; shift 2;;
+      --subnets) subnets=${2:?}; shift 2;;
+      --) shift; REST=("$@"); return;;
+      *) REST=("$@"); return;;
+    esac
+  done
+}
+
+cmd_up() {
+  require_root
+  parse_common "$@"
+  [[ $subnets =~ ^[12]$ ]] || die "--subnets must be 1 or 2"
+  local start; start=$(start_time "$owner")
+  [ -n "$start" ] || die "owner process $owner does not exist"
+  cmd_cleanup
+  local prefix="vireo-$owner-$start-sh$RANDOM-"
+  if ! (build "$prefix" "$subnets") >&2; then
+    cmd_down "$prefix"
+    die "building the test network failed"
+  fi
+  print_vars "$prefix"
+}
+
+cmd_with() {
+  require_root
+  parse_common "$@"
+  [ ${#REST[@]} -gt 0 ] || die "with: no command given"
+  local vars
+  vars=$(cmd_up --owner $$ --subnets "$subnets")
+  eval "$vars"
+  export VIREO_NS_PREFIX VIREO_NS_WB VIREO_NS_MOD VIREO_NS_SW
+  trap 'cmd_down "$VIREO_NS_PREFIX"' EXIT
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
+  local status=0
+  "${REST[@]}" || status=$?
+  exit $status
+}
+
+cmd_loss() {
+  local ns=${1:?namespace} p=${2:?probability}
+  case $ns in vireo-*) ;; *) die "only test namespaces (vireo-*)";; esac
+  ip netns exec "$ns" iptables -A INPUT -p udp -m statistic --mode random --probability "$p" -j DROP
+}
+
+cmd_addr() {
+  local ns=${1:?namespace} iface=${2:?interface} cidr=${3:?address}
+  case $ns in vireo-*) ;; *) die "only test namespaces (vireo-*)";; esac
+  ip_n "$ns" addr add "$cidr" dev "$iface"
+}
+
+sub=${1:-}; [ $# -gt 0 ] && shift
+case $sub in
+  with) cmd_with "$@";;
+  up) cmd_up "$@";;
+  down) cmd_down "$@";;
+  cleanup) cmd_cleanup;;
+  add-host) cmd_add_host "$@";;
+  addr) cmd_addr "$@";;
+  loss) cmd_loss "$@";;
+  *) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 2;;
+esac

@@ -1,0 +1,51 @@
+#pragma once
+// The upgrade server (subject) and the upgrade runs that observe it.
+
+#include "bootp.h"
+#include "model/uBinding.h"
+#include "uTftpPeer.h"
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QString>
+#include <memory>
+
+class TLogPane;
+class TRichEditCtrl;
+
+class IObserver_FwUp {
+public:
+    virtual ~IObserver_FwUp() = default;
+    virtual void HandleBootpPkt(const TBootpPacket &ABootpPkt, const TrSocketBinding &ABinding) = 0;
+    virtual void HandleTftpTransferComplete(bool Success, const TPeerInfo &PeerInfo) = 0;
+    // May set GrantAccess and supply the stream to send, positioned where sending starts.
+    virtual void HandleReadFile(const TPeerInfo &PeerInfo, bool &GrantAccess,
+                                std::unique_ptr<QIODevice> &AStream) = 0;
+    virtual void HandleTftpUdpRead(const QByteArray &AData, const TrSocketBinding &ABinding) = 0;
+    virtual void ParamInit(const QString &AsFileName, const QString &AsMac, const QString &AsDevIp,
+                           const QString &AsSvrIp, int AiBindingIndex) = 0;
+    virtual bool StartUp(const QString &AsFileName, const QString &AsMac, const QString &AsDevIp,
+                         const QString &AsSvrIp, int AiBindingIndex) = 0;
+    virtual QString GetDevIp() = 0;
+    virtual bool GetbEnable() = 0;
+    virtual void SetbEnable(bool Value) = 0;
+};
+
+class ISubject_FwUp {
+public:
+    virtual ~ISubject_FwUp() = default;
+    virtual void RegisterObserver(const std::shared_ptr<IObserver_FwUp> &AIObserver) = 0;
+    virtual void UnregisterObserver(IObserver_FwUp *AIObserver) = 0;
+    virtual bool ObserverDevIpExists(const QString &AsIp) = 0;
+    virtual void NotifyBootpPkt(const TBootpPacket &ABootpPkt, const TrSocketBinding &ABinding) = 0;
+    virtual void NotifyReadFile(const TPeerInfo &PeerInfo, bool &GrantAccess,
+                                std::unique_ptr<QIODevice> &AStream) = 0;
+    virtual void NotifyTftpTransferComplete(bool Success, const TPeerInfo &PeerInfo) = 0;
+    virtual void TurnToUpMode(const QString &AsMac, const QString &AsDevIp, int AiBindingIndex) = 0;
+    virtual void RespondBootp(const quint8 *APBuf, int AiLen, int AiBindingIndex) = 0;
+    virtual bool GetbServerActive() = 0;
+    virtual bool StopServer() = 0;
+    virtual bool StartServer() = 0;
+    // The pane owns the writer; the server keeps using it until the next call.
+    virtual TRichEditCtrl *CreatLogCtrl(TLogPane *ARichEdit) = 0;
+};

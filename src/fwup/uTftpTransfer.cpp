@@ -1,0 +1,225 @@
+#include "uTftpTransfer.h"
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstring>
+
+static const QByteArray &CancelPacket()
+{
+    static const QByteArray p = BuildTftpError(teNotDefined, "Transfer cancelled");
+    return p;
+}
+
+TTftpTransfer::TTftpTransfer(const TrUdpAddr &ALocal, const TrUdpAddr &APeer, const TrTftpNegotiated &ANeg,
+                             bool AbNetAscii, std::unique_ptr<QIODevice> AStream, const TrTftpTiming &ATiming)
+    : FLocal(ALocal), FPeer(APeer), FNeg(ANeg), FbNetAscii(AbNetAscii), FStream(std::move(AStream)),
+      FTiming(ATiming)
+{
+    FiRtoMs = FNeg.iTimeoutSec > 0 ? FNeg.iTimeoutSec * 1000 : std::max(1, FTiming.iRetransmitMs);
+}
+
+void TTftpTransfer::Abort()
+{
+    FbAbort = true;
+    FSock.Shutdown();
+}
+
+bool TTftpTransfer::Fail(const QString &AsWhy)
+{
+    FsStatus = AsWhy;
+    return false;
+}
+
+bool TTftpTransfer::Run()
+{
+    if (!Start())
+        return false;
+    if (!FNeg.Oack.isEmpty() && !Negotiate())
+        return false;
+    return SendData();
+}
+
+bool TTftpTransfer::Start()
+{
+    QString err;
+    if (!FSock.Open(FLocal.uiIp, 0, false, &err))
+        return Fail(QStringLiteral("cannot open transfer socket: %1").arg(err));
+    if (!FSock.Connect(FPeer))
+        return Fail(QStringLiteral("cannot reach peer"));
+    if (FbAbort) {
+        FSock.Send(CancelPacket().constData(), CancelPacket().size());
+        return Fail(QStringLiteral("cancelled"));
+    }
+    return FSock.SetRecvTimeout(FiRtoMs) || Fail(QStringLiteral("cannot set socket time-out"));
+}
+
+// Sends the OACK until the peer acknowledges block 0.
+bool TTftpTransfer::Negotiate()
+{
+    const QByteArray oack = BuildTftpOack(FNeg.Oack);
+    char buf[1024];
+    for (int tries = 0; tries <= FTiming.iMaxRetries; ++tries) {
+        FSock.Send(oack.constData(), oack.size());
+        QElapsedTimer t;
+        t.start();
+        int timeout = FiRtoMs;
+        for (;;) {
+            int len = 0;
+            const TeRecvResult r = FSock.Recv(buf, sizeof buf, len);
+            if (FbAbort) {
+                FSock.Send(CancelPacket().constData(), CancelPacket().size());
+                return Fail(QStringLiteral("cancelled"));
+            }
+            if (r == TeRecvResult::rrTimeout)
+                break;
+            if (r != TeRecvResult::rrData)
+                return Fail(QStringLiteral("peer unreachable"));
+            if (len >= 4 && TftpU16(buf) == toAck && TftpU16(buf + 2) == 0) {
+                if (timeout != FiRtoMs)
+                    FSock.SetRecvTimeout(FiRtoMs);
+                return true;
+            }
+            if (len >= 4 && TftpU16(buf) == toError)
+                return Fail(QStringLiteral("peer refused the options (error %1)").arg(TftpU16(buf + 2)));
+            // Anything else is ignored; wait out the rest of the time.
+            timeout = std::max(1, FiRtoMs - static_cast<int>(t.elapsed()));
+            FSock.SetRecvTimeout(timeout);
+        }
+        if (timeout != FiRtoMs)
+            FSock.SetRecvTimeout(FiRtoMs);
+    }
+    return Fail(QStringLiteral("no acknowledgement of the options"));
+}
+
+int TTftpTransfer::ReadBlock(char *APBuf, int AiCap)
+{
+    if (!FbNetAscii) {
+        int got = 0;
+        while (got < AiCap) {
+            const qint64 n = FStream->read(APBuf + got, AiCap - got);
+            if (n <= 0)
+                break;
+            got += static_cast<int>(n);
+        }
+        return got;
+    }
+    // netascii: LF becomes CR LF, CR becomes CR NUL.
+    char raw[4096];
+    while (FPending.size() < AiCap) {
+        const qint64 n = FStream->read(raw, sizeof raw);
+        if (n <= 0)
+            break;
+        for (qint64 i = 0; i < n; ++i) {
+            if (raw[i] == '\n')
+                FPending.append("\r\n", 2);
+            else if (raw[i] == '\r')
+                FPending.append("\r\0", 2);
+            else
+                FPending.append(raw[i]);
+        }
+    }
+    const int take = std::min<int>(AiCap, FPending.size());
+    std::memcpy(APBuf, FPending.constData(), take);
+    FPending.remove(0, take);
+    return take;
+}
+
+// Reads blocks until the window is full or the last block is queued.
+bool TTftpTransfer::FillWindow()
+{
+    while (!FbLastQueued && static_cast<int>(FWin.size()) < FNeg.iWindowSize) {
+        QByteArray pkt(4 + FNeg.iBlkSize, Qt::Uninitialized);
+        const quint32 block = FuiBase + static_cast<quint32>(FWin.size());
+        TftpPutU16(pkt.data(), toData);
+        TftpPutU16(pkt.data() + 2, static_cast<quint16>(block & 0xFFFF));
+        const int n = ReadBlock(pkt.data() + 4, FNeg.iBlkSize);
+        if (n < 0)
+            return false;
+        pkt.resize(4 + n);
+        if (n < FNeg.iBlkSize)
+            FbLastQueued = true;
+        FWin.push_back(std::move(pkt));
+    }
+    return true;
+}
+
+bool TTftpTransfer::SendWindow()
+{
+    for (const QByteArray &pkt : FWin) {
+        if (!FSock.Send(pkt.constData(), pkt.size()))
+            return false;
+    }
+    return true;
+}
+
+bool TTftpTransfer::SendData()
+{
+    char buf[1024];
+    int retries = 0;
+    int timeout = FiRtoMs;
+    QElapsedTimer sentAt;
+
+    FillWindow();
+    if (!SendWindow())
+        return Fail(QStringLiteral("send failed"));
+    sentAt.start();
+    for (;;) {
+        int len = 0;
+        const TeRecvResult r = FSock.Recv(buf, sizeof buf, len);
+        if (FbAbort) {
+            FSock.Send(CancelPacket().constData(), CancelPacket().size());
+            return Fail(QStringLiteral("cancelled"));
+        }
+        if (r == TeRecvResult::rrTimeout) {
+            if (++retries > FTiming.iMaxRetries)
+                return Fail(QStringLiteral("timed out at block %1").arg(FuiBase));
+            if (!SendWindow())
+                return Fail(QStringLiteral("send failed"));
+            sentAt.restart();
+            if (timeout != FiRtoMs) {
+                timeout = FiRtoMs;
+                FSock.SetRecvTimeout(timeout);
+            }
+            continue;
+        }
+        if (r != TeRecvResult::rrData)
+            return Fail(QStringLiteral("peer unreachable"));
+
+        bool advanced = false;
+        if (len >= 4 && TftpU16(buf) == toError)
+            return Fail(QStringLiteral("peer ended the transfer (error %1)").arg(TftpU16(buf + 2)));
+        if (len >= 4 && TftpU16(buf) == toAck && !FWin.empty()) {
+            // Map the 16-bit number onto the window: blocks FuiBase-1 .. FuiBase+size-1.
+            const quint16 ack = TftpU16(buf + 2);
+            const quint16 delta = static_cast<quint16>(ack - static_cast<quint16>((FuiBase - 1) & 0xFFFF));
+            if (delta >= 1 && delta <= FWin.size()) {
+                for (quint16 i = 0; i < delta; ++i) {
+                    FuiBytes += static_cast<quint64>(FWin.front().size() - 4);
+                    FWin.pop_front();
+                }
+                FuiBase += delta;
+                advanced = true;
+            }
+            // delta 0 is a duplicate ACK: never answered (a resend only comes on time-out).
+        }
+        if (!advanced) {
+            timeout = std::max(1, FiRtoMs - static_cast<int>(sentAt.elapsed()));
+            FSock.SetRecvTimeout(timeout);
+            continue;
+        }
+        retries = 0;
+        if (FWin.empty() && FbLastQueued) {
+            FsStatus = QStringLiteral("sent %1 bytes in %2 blocks").arg(FuiBytes).arg(FuiBase - 1);
+            return true;
+        }
+        FillWindow();
+        if (!SendWindow())
+            return Fail(QStringLiteral("send failed"));
+        sentAt.restart();
+        if (timeout != FiRtoMs) {
+            timeout = FiRtoMs;
+            FSock.SetRecvTimeout(timeout);
+        }
+    }
+}

@@ -1,0 +1,120 @@
+#include "uLogPane.h"
+
+#include <QMetaObject>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QThread>
+
+#include <deque>
+
+struct TLogQueue::TPrivate {
+  QMutex FMutex;
+  TLogPane* FPane = nullptr;
+  std::deque<TrLogEntry> FEntries;
+  bool FbWakePending = false;
+
+  std::deque<TrLogEntry> TakeAll() {
+    QMutexLocker lock(&FMutex);
+    FbWakePending = false;
+    std::deque<TrLogEntry> taken;
+    taken.swap(FEntries);
+    return taken;
+  }
+
+  void Detach() {
+    QMutexLocker lock(&FMutex);
+    FPane = nullptr;
+    FEntries.clear();
+  }
+};
+
+TLogQueue::TLogQueue(TLogPane* APane) : d(std::make_unique<TPrivate>()) {
+  d->FPane = APane;
+}
+
+TLogQueue::~TLogQueue() = default;
+
+void TLogQueue::Post(TrLogEntry&& AEntry) {
+  QMutexLocker lock(&d->FMutex);
+  if (!d->FPane)
+    return;  // the pane is gone: the entry is dropped
+  d->FEntries.push_back(std::move(AEntry));
+  TLogPane* pane = d->FPane;
+  if (QThread::currentThread() == pane->thread()) {
+    lock.unlock();
+    pane->ScheduleFlush();
+    return;
+  }
+  if (!d->FbWakePending) {
+    d->FbWakePending = true;
+    QMetaObject::invokeMethod(pane, [pane] { pane->ScheduleFlush(); }, Qt::QueuedConnection);
+  }
+}
+
+TLogPane::TLogPane(ILogView* AView, QObject* AParent)
+    : QObject(AParent), FView(AView), FQueue(std::make_shared<TLogQueue>(this)) {
+  FBatchTimer.setSingleShot(true);
+  connect(&FBatchTimer, &QTimer::timeout, this, &TLogPane::Flush);
+}
+
+TLogPane::~TLogPane() {
+  FQueue->d->Detach();
+}
+
+void TLogPane::Post(TrLogEntry AEntry) {
+  FQueue->Post(std::move(AEntry));
+}
+
+void TLogPane::SetBatchIntervalMs(int AiMs) {
+  FiBatchMs = AiMs > 0 ? AiMs : 0;
+  if (FiBatchMs == 0)
+    Flush();
+}
+
+void TLogPane::ScheduleFlush() {
+  if (FiBatchMs > 0) {
+    if (!FBatchTimer.isActive())
+      FBatchTimer.start(FiBatchMs);
+    return;
+  }
+  Flush();
+}
+
+namespace {
+// A failing view loses what it was given; it never takes the writer or the pane down with it.
+template <typename F>
+void Swallow(F&& AFn) {
+  try {
+    AFn();
+  } catch (...) {
+  }
+}
+}  // namespace
+
+void TLogPane::ApplyEntry(const TrLogEntry& AEntry) {
+  Swallow([&] {
+    if (FView->LineCount() > cMaxLines)
+      FView->Clear();
+    for (const TrLogLine& line : AEntry.lines)
+      FView->AppendLine(line);
+  });
+}
+
+void TLogPane::Flush() {
+  // A view that handles events while appending could bring us back here: the outer loop then
+  // picks up whatever was posted meanwhile, so order is kept.
+  if (FbFlushing || !FView)
+    return;
+  FbFlushing = true;
+  for (;;) {
+    std::deque<TrLogEntry> entries = FQueue->d->TakeAll();
+    if (entries.empty())
+      break;
+    Swallow([&] { FView->BeginUpdate(); });
+    for (const TrLogEntry& entry : entries)
+      ApplyEntry(entry);
+    Swallow([&] { FView->EndUpdate(); });
+    Swallow([&] { FView->ScrollToEnd(); });
+  }
+  FbFlushing = false;
+}

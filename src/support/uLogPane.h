@@ -1,0 +1,118 @@
+#pragma once
+// Log panes: the surface a log writer (TRichEditCtrl) writes to.
+//
+// A pane has two halves:
+//  - ILogView: the drawing surface (a terminal, a QPlainTextEdit in the window, a recording fake in
+//    tests). Its methods are only ever called on the thread the pane lives on.
+//  - TLogPane: the hand-over point shared by every writer of one pane. Writers post whole entries
+//    (Post, any thread); the pane applies them to its view on its own thread in the order they were
+//    posted, one entry at a time, so entries of several writers never interleave. An entry posted
+//    on the pane's thread is applied at once (after anything still queued), unless batching is on.
+//
+// Writers (TRichEditCtrl) are QObject children of their pane and are deleted with it.
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <memory>
+#include <vector>
+
+// Colour of one log line: either the system's window-text colour or a fixed RGB value.
+struct TrLogColour {
+  bool bWindowText = true;
+  quint8 r = 0, g = 0, b = 0;
+
+  static constexpr TrLogColour WindowText() { return TrLogColour{}; }
+  static constexpr TrLogColour Rgb(quint8 AR, quint8 AG, quint8 AB) { return TrLogColour{false, AR, AG, AB}; }
+  bool operator==(const TrLogColour& AOther) const {
+    return bWindowText == AOther.bWindowText &&
+           (bWindowText || (r == AOther.r && g == AOther.g && b == AOther.b));
+  }
+  bool operator!=(const TrLogColour& AOther) const { return !(*this == AOther); }
+};
+
+// One line of a log entry with its own look. sText may hold '\n' (the message of a warning often
+// spans several lines); CR LF and lone CR are already turned into '\n'.
+struct TrLogLine {
+  QString sText;
+  TrLogColour colour;
+  bool bBold = false;
+  int iPointSize = 0;
+};
+
+// One entry: an optional head line and the message line, applied to the view as one unit.
+struct TrLogEntry {
+  std::vector<TrLogLine> lines;
+};
+
+// Drawing surface of a pane. Called only on the pane's thread.
+class ILogView {
+ public:
+  virtual ~ILogView() = default;
+  // Number of lines the view holds now.
+  virtual qint64 LineCount() const = 0;
+  virtual void Clear() = 0;
+  // Bracket a run of appends so that the view repaints once (an edit block in a text widget).
+  virtual void BeginUpdate() = 0;
+  virtual void EndUpdate() = 0;
+  virtual void AppendLine(const TrLogLine& ALine) = 0;
+  // Keep the last line in sight (a widget may decide to follow only when it was at the bottom).
+  virtual void ScrollToEnd() = 0;
+};
+
+class TLogPane;
+
+// Entries on their way to a pane's thread; shared by the pane and its writers. Once the pane has
+// gone, posted entries are dropped.
+class TLogQueue {
+ public:
+  explicit TLogQueue(TLogPane* APane);
+  TLogQueue(const TLogQueue&) = delete;
+  TLogQueue& operator=(const TLogQueue&) = delete;
+  ~TLogQueue();
+
+  void Post(TrLogEntry&& AEntry);
+
+ private:
+  friend class TLogPane;
+  struct TPrivate;
+  std::unique_ptr<TPrivate> d;
+};
+
+class TLogPane : public QObject {
+  Q_OBJECT
+
+ public:
+  // A pane that holds more lines than this is cleared before the next entry.
+  static constexpr qint64 cMaxLines = 16777215;
+
+  // AView is not owned and must outlive the pane; the pane belongs to the calling thread.
+  explicit TLogPane(ILogView* AView, QObject* AParent = nullptr);
+  ~TLogPane() override;
+
+  // Hands one whole entry to the pane. Safe from any thread; entries keep their posting order.
+  void Post(TrLogEntry AEntry);
+
+  // Applies everything queued so far. Pane thread only.
+  void Flush();
+
+  // 0 (default): entries posted on the pane's thread are applied at once. Above 0: they are queued
+  // and applied together after at most this many milliseconds (for busy panes in the window).
+  void SetBatchIntervalMs(int AiMs);
+  int BatchIntervalMs() const { return FiBatchMs; }
+
+  // The queue that writers keep: posting into it after the pane has gone drops the entry.
+  std::shared_ptr<TLogQueue> Queue() const { return FQueue; }
+
+ private:
+  void ApplyEntry(const TrLogEntry& AEntry);
+  void ScheduleFlush();
+  friend class TLogQueue;
+
+  ILogView* FView;
+  std::shared_ptr<TLogQueue> FQueue;
+  QTimer FBatchTimer;
+  int FiBatchMs = 0;
+  bool FbFlushing = false;
+};

@@ -1,0 +1,207 @@
+#include "uRichEditCtrl.h"
+
+#include <QLocale>
+#include <QMutexLocker>
+
+namespace {
+
+constexpr TrLogColour cBlue = TrLogColour::Rgb(0, 0, 255);
+constexpr TrLogColour cGreen = TrLogColour::Rgb(0, 128, 0);
+constexpr TrLogColour cRed = TrLogColour::Rgb(255, 0, 0);
+constexpr TrLogColour cWindowText = TrLogColour::WindowText();
+
+const TrLineLook cLineLooks[] = {
+    {"Tx ->", cBlue, false},         // ltTx
+    {"Rx <-", cGreen, false},        // ltRxOk
+    {"Rx <-", cRed, true},           // ltRxErr
+    {"Rx <-", cWindowText, true},    // ltRxOther
+    {"Hint", cWindowText, true},     // ltHint
+    {"Warn", cRed, true},            // ltWarn
+    {"Success", cGreen, true},       // ltOk
+    {"Custom", cWindowText, true},   // ltCustom
+};
+
+// The locale's time separator: the first character after the hour field of its time format.
+QChar TimeSeparator() {
+  const QString format = QLocale().timeFormat(QLocale::ShortFormat);
+  for (int i = 0; i + 1 < format.size(); ++i) {
+    const QChar c = format.at(i);
+    if (c == QLatin1Char('h') || c == QLatin1Char('H')) {
+      int j = i + 1;
+      while (j < format.size() && (format.at(j) == c))
+        ++j;
+      if (j < format.size() && !format.at(j).isLetterOrNumber() && format.at(j) != QLatin1Char('\''))
+        return format.at(j);
+      break;
+    }
+  }
+  return QLatin1Char(':');
+}
+
+QString TwoDigits(int AiValue) {
+  return QStringLiteral("%1").arg(AiValue, 2, 10, QLatin1Char('0'));
+}
+
+// Line breaks inside one logged text become '\n' whatever their form.
+QString NormaliseBreaks(QString AsText) {
+  AsText.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  AsText.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return AsText;
+}
+
+}  // namespace
+
+TRichEditCtrl::TRichEditCtrl(TLogPane* AOwner, const QString& aWhois)
+    : QObject(AOwner), FEdt(AOwner ? AOwner->Queue() : nullptr), FWhois(aWhois) {}
+
+TRichEditCtrl::~TRichEditCtrl() {
+  // An append still running on another thread finishes before the writer goes.
+  QMutexLocker lock(&FLock);
+}
+
+const TrLineLook& TRichEditCtrl::LineLook(TeLineType ALineType) {
+  const int i = static_cast<int>(ALineType);
+  if (i < 0 || i > static_cast<int>(ltCustom))
+    return cLineLooks[ltCustom];
+  return cLineLooks[i];
+}
+
+QString TRichEditCtrl::HexAscTag(THexAscType AHat) {
+  switch (AHat) {
+    case haHex:
+      return QStringLiteral("[Hex]");
+    case haAsc:
+      return QStringLiteral("[Asc]");
+    default:
+      return QString();
+  }
+}
+
+QString TRichEditCtrl::BuildHead(TsetHeadType AFilter, TeLineType aLineType, const QString& asWhois,
+                                 THexAscType aHat, const QDateTime& ANow) {
+  QString head = QStringLiteral(">");
+  if (AFilter.Contains(htNull))
+    return head;
+  if (AFilter.Contains(htLineType))
+    head += QStringLiteral("[%1]").arg(QLatin1String(LineLook(aLineType).sHeadName));
+  if (!asWhois.isEmpty() && AFilter.Contains(htWhois))
+    head += QStringLiteral("[%1]").arg(asWhois);
+  if (AFilter.Contains(htDate)) {
+    const QDate date = ANow.date();
+    head += QStringLiteral("[%1-%2-%3]")
+                .arg(date.year(), 4, 10, QLatin1Char('0'))
+                .arg(TwoDigits(date.month()), TwoDigits(date.day()));
+  }
+  if (AFilter.Contains(htTime)) {
+    const QTime time = ANow.time();
+    const QChar sep = TimeSeparator();
+    head += QLatin1Char('[') + TwoDigits(time.hour()) + sep + TwoDigits(time.minute()) + sep +
+            TwoDigits(time.second()) + sep + QStringLiteral("%1").arg(time.msec(), 3, 10, QLatin1Char('0')) +
+            QLatin1Char(']');
+  }
+  if (AFilter.Contains(htHexAscType))
+    head += HexAscTag(aHat);
+  return head;
+}
+
+TrLogEntry TRichEditCtrl::BuildEntry(TsetHeadType AFilter, int AiHeadFontSize, int AiMsgFontSize,
+                                     const QString& asMsg, TeLineType aLineType, const QString& asWhois,
+                                     THexAscType aHat, const QString& asMd, const QDateTime& ANow) {
+  TrLogEntry entry;
+  const QString head = BuildHead(AFilter, aLineType, asWhois, aHat, ANow);
+  if (head != QLatin1String(">"))
+    entry.lines.push_back(TrLogLine{NormaliseBreaks(head), cWindowText, false, AiHeadFontSize});
+  const TrLineLook& look = LineLook(aLineType);
+  entry.lines.push_back(TrLogLine{NormaliseBreaks(asMd + asMsg), look.colour, look.bBold, AiMsgFontSize});
+  return entry;
+}
+
+void TRichEditCtrl::AddLine(const QString& asMsg, TeLineType aLineType, const QString& asWhois,
+                            THexAscType aHat, const QString& asMd) {
+  QMutexLocker lock(&FLock);
+  if (!FEdt)
+    return;
+  try {
+    TrLogEntry entry = BuildEntry(FHeadFilter, FHeadFontSize, FMsgFontSize, asMsg, aLineType, asWhois,
+                                  aHat, asMd, QDateTime::currentDateTime());
+    FEdt->Post(std::move(entry));
+  } catch (...) {
+    // A log line that cannot be written is lost; the caller carries on.
+  }
+}
+
+void TRichEditCtrl::AddTx(const QString& sStr, THexAscType aHat, const QString& asMd) {
+  AddLine(asMd + sStr, ltTx, Whois(), aHat, QString());
+}
+
+void TRichEditCtrl::AddRxOk(const QString& sStr, THexAscType aHat, const QString& asMd) {
+  AddLine(asMd + sStr, ltRxOk, Whois(), aHat, QString());
+}
+
+void TRichEditCtrl::AddFixedForm(const QString& sStr, TeLineType aLineType, const QString& aTmpWhois,
+                                 const QString& asMd) {
+  const QString whois = aTmpWhois.isEmpty() ? Whois() : aTmpWhois;
+  AddLine(asMd + sStr, aLineType, whois, haUnknow, QString());
+}
+
+void TRichEditCtrl::AddWarn(const QString& sStr, const QString& aTmpWhois, const QString& asMd) {
+  AddFixedForm(sStr, ltWarn, aTmpWhois, asMd);
+}
+
+void TRichEditCtrl::AddHint(const QString& sStr, const QString& aTmpWhois, const QString& asMd) {
+  AddFixedForm(sStr, ltHint, aTmpWhois, asMd);
+}
+
+void TRichEditCtrl::AddOk(const QString& sStr, const QString& aTmpWhois, const QString& asMd) {
+  AddFixedForm(sStr, ltOk, aTmpWhois, asMd);
+}
+
+TsetHeadType TRichEditCtrl::HeadFilter() const {
+  QMutexLocker lock(&FLock);
+  return FHeadFilter;
+}
+
+void TRichEditCtrl::SetHeadFilter(TsetHeadType AValue) {
+  QMutexLocker lock(&FLock);
+  FHeadFilter = AValue;
+}
+
+int TRichEditCtrl::HeadFontSize() const {
+  QMutexLocker lock(&FLock);
+  return FHeadFontSize;
+}
+
+void TRichEditCtrl::SetHeadFontSize(int AValue) {
+  QMutexLocker lock(&FLock);
+  FHeadFontSize = AValue;
+}
+
+int TRichEditCtrl::MsgFontSize() const {
+  QMutexLocker lock(&FLock);
+  return FMsgFontSize;
+}
+
+void TRichEditCtrl::SetMsgFontSize(int AValue) {
+  QMutexLocker lock(&FLock);
+  FMsgFontSize = AValue;
+}
+
+QString TRichEditCtrl::Whois() const {
+  QMutexLocker lock(&FLock);
+  return FWhois;
+}
+
+void TRichEditCtrl::SetWhois(const QString& AValue) {
+  QMutexLocker lock(&FLock);
+  FWhois = AValue;
+}
+
+THexAscType TRichEditCtrl::DataHexAscType() const {
+  QMutexLocker lock(&FLock);
+  return FDataHexAscType;
+}
+
+void TRichEditCtrl::SetDataHexAscType(THexAscType AValue) {
+  QMutexLocker lock(&FLock);
+  FDataHexAscType = AValue;
+}

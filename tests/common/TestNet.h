@@ -1,0 +1,149 @@
+#pragma once
+// Test networks made of Linux network namespaces, for tests that search, broadcast or talk to
+// simulated modules. Nothing here ever touches the host's own network namespace: every namespace,
+// veth pair and bridge is created inside namespaces that this fixture made, and both ends of each
+// veth pair stay in them.
+//
+// Names: every namespace is called "vireo-<pid>-<start>-<n>-<name>" (pid and start time of the
+// owning process, a per-process counter). The destructor removes them all, after stopping the
+// programs started in them. Namespaces of runs whose process is gone (a crashed test) are removed
+// by the first fixture of any later run (RemoveStaleNamespaces); scripts/netns.sh uses the same
+// scheme and cleans up the same way.
+//
+// Standard topology (BuildStandard):
+//
+//     wb  (workbench)  net1 198.18.1.1/24 --+                    +-- net1 198.18.1.2/24  mod
+//                      net2 198.18.2.1/24 --|-- sw: br1, br2 ----|-- net2 198.18.2.2/24  (module side)
+//                                              (bridges)         +-- AddHost(): more namespaces
+//
+// Each subnet k is one bridge brk in the switch namespace "sw", so broadcasts reach every
+// namespace on it. "mod" is reachable through both of the workbench's interfaces. More module
+// namespaces: AddHost("m3", 1, 3) gives namespace m3 with net1 = 198.18.1.3/24; more addresses on
+// one interface: AddAddress(Ns("mod"), "net1", "198.18.1.10/24"). Loopback is up everywhere. There
+// are no routes besides the subnets' own (add some with Ip() when a test needs them).
+//
+// Running code inside a namespace:
+//  - other programs: Start() (kept running, stopped at teardown) or Run() (waits), both through
+//    "ip netns exec";
+//  - the test's own code: TNetNsScope moves the CALLING THREAD into a namespace and back when it
+//    goes out of scope (setns). Qt sockets created on that thread while the scope is alive belong
+//    to that namespace for their whole life, even after the scope ends, so one thread can hold
+//    sockets of several namespaces and serve them all from its event loop. Threads started while
+//    the scope is alive (std::thread, QThread) start in the namespace too; threads that existed
+//    before (QThreadPool's pooled threads!) do not. Host queries (QNetworkInterface, /proc/net)
+//    made on the thread see the namespace. Programs started with QProcess from inside the scope
+//    run in the namespace as well.
+//
+// Without root, or when "ip netns" fails, Unavailable() is true and Error() reads
+// "cannot create network namespaces: <reason>": use VIREO_REQUIRE_TESTNET to skip the test.
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class TTestNet {
+ public:
+  static constexpr const char* cWbIp1 = "198.18.1.1";
+  static constexpr const char* cWbIp2 = "198.18.2.1";
+  static constexpr const char* cModIp1 = "198.18.1.2";
+  static constexpr const char* cModIp2 = "198.18.2.2";
+
+  TTestNet();
+  ~TTestNet();
+  TTestNet(const TTestNet&) = delete;
+  TTestNet& operator=(const TTestNet&) = delete;
+
+  // False after any failure; Error() tells which.
+  bool Ok() const { return FError.isEmpty(); }
+  // True when namespaces cannot be made at all on this machine or as this user.
+  bool Unavailable() const { return FbUnavailable; }
+  const QString& Error() const { return FError; }
+  const QString& Prefix() const { return FPrefix; }
+
+  // Builds the standard topology with 1 or 2 subnets. False (see Error) on failure.
+  bool BuildStandard(int AiSubnets = 2);
+
+  // Full name of a namespace made by this fixture ("wb" -> "vireo-...-wb").
+  QString Ns(const QString& AName) const { return FPrefix + AName; }
+  // Namespaces made so far, full names, in creation order.
+  const QStringList& Namespaces() const { return FNamespaces; }
+
+  // Building blocks. Names are short names; interface names at most 15 characters.
+  bool AddNamespace(const QString& AName);
+  bool AddVeth(const QString& ANsA, const QString& AIfA, const QString& ANsB, const QString& AIfB);
+  bool AddBridge(const QString& ANs, const QString& ABridge);
+  // Address in CIDR form ("198.18.1.10/24"). ANs is a full name (use Ns()).
+  bool AddAddress(const QString& ANs, const QString& AIf, const QString& ACidr);
+  // Namespace AName (made if needed) joins subnet AiSubnet (1 or 2) of the standard topology with
+  // interface "net<subnet>" and address 198.18.<subnet>.<AiHost>/24. Returns the full name.
+  QString AddHost(const QString& AName, int AiSubnet, int AiHost);
+
+  // "ip -n NS ARGS..." (ANs full name); false with Error set on failure.
+  bool Ip(const QString& ANs, const QStringList& AArgs);
+  // Appends a packet filter rule inside the namespace: "iptables ARGS...".
+  bool AddIptablesRule(const QString& ANs, const QStringList& AArgs);
+  // Drops each incoming UDP datagram of the namespace with probability AProbability (0..1).
+  bool AddRandomUdpLoss(const QString& ANs, double AProbability);
+
+  // Runs a program inside the namespace and waits for it (at most AiTimeoutMs). Returns its exit
+  // code (-1 when it could not start, crashed or timed out); its output goes to AOutput if given.
+  int Run(const QString& ANs, const QString& AProgram, const QStringList& AArgs, QByteArray* AOutput = nullptr,
+          int AiTimeoutMs = 30000);
+  // Starts a program inside the namespace and leaves it running; the fixture stops it (SIGTERM,
+  // then SIGKILL) before it removes the namespaces. Null when it could not start.
+  QProcess* Start(const QString& ANs, const QString& AProgram, const QStringList& AArgs);
+
+  // Removes every namespace of this fixture now (the destructor does it too).
+  void TearDown();
+
+  // Removes namespaces of earlier runs whose owning process has ended. Returns their number.
+  static int RemoveStaleNamespaces();
+  // Namespaces that currently exist on the machine whose names start with APrefix.
+  static QStringList ExistingNamespaces(const QString& APrefix);
+
+ private:
+  bool Command(const QString& AProgram, const QStringList& AArgs, QByteArray* AOutput = nullptr);
+  bool Fail(const QString& AWhat);
+
+  QString FPrefix;
+  QString FError;
+  bool FbUnavailable = false;
+  int FiSubnets = 0;
+  int FiPorts = 0;
+  QStringList FNamespaces;
+  std::vector<std::unique_ptr<QProcess>> FProcesses;
+};
+
+// Moves the calling thread into a namespace for the lifetime of the object (see above).
+class TNetNsScope {
+ public:
+  explicit TNetNsScope(const QString& ANsFullName);
+  ~TNetNsScope();
+  TNetNsScope(const TNetNsScope&) = delete;
+  TNetNsScope& operator=(const TNetNsScope&) = delete;
+
+  bool Ok() const { return FError.isEmpty(); }
+  const QString& Error() const { return FError; }
+
+ private:
+  int FiHome = -1;
+  QString FError;
+};
+
+// In a QtTest function: skip when namespaces cannot be made, fail when building the net failed.
+#define VIREO_REQUIRE_TESTNET(net)                  \
+  do {                                              \
+    if ((net).Unavailable())                        \
+      QSKIP(qPrintable((net).Error()));             \
+    if (!(net).Ok())                                \
+      QFAIL(qPrintable((net).Error()));             \
+  } while (false)
+
+// In a QtTest function: enter a namespace for the rest of the block, or fail.
+#define VIREO_ENTER_NS(scopeVar, nsFullName)        \
+  TNetNsScope scopeVar(nsFullName);                 \
+  if (!scopeVar.Ok())                               \
+  QFAIL(qPrintable(scopeVar.Error()))

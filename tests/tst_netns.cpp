@@ -1,0 +1,242 @@
+// The test-network harness: namespaces, subnets with broadcast, programs and packet filter rules
+// inside, and removal of everything afterwards, also when a test fails or crashes.
+
+#include "TestNet.h"
+
+#include <QHostAddress>
+#include <QNetworkDatagram>
+#include <QNetworkInterface>
+#include <QUdpSocket>
+#include <QtTest>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <signal.h>
+
+namespace {
+
+constexpr quint16 cPort = 48899;
+
+bool HasAddress(const QString& AIp) {
+  for (const QHostAddress& a : QNetworkInterface::allAddresses()) {
+    if (a.toString() == AIp)
+      return true;
+  }
+  return false;
+}
+
+// A UDP socket made inside a namespace, bound there.
+std::unique_ptr<QUdpSocket> BoundSocket(const QString& ANs, const QString& AIp, quint16 APort) {
+  TNetNsScope scope(ANs);
+  if (!scope.Ok())
+    return nullptr;
+  auto socket = std::make_unique<QUdpSocket>();
+  if (!socket->bind(QHostAddress(AIp), APort))
+    return nullptr;
+  return socket;
+}
+
+QByteArray RunChild(const QByteArray& AMode, const QStringList& AArgs = {}, const QStringList& APrefix = {},
+                    int* AExit = nullptr) {
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("VIREO_NETNS_CHILD"), QString::fromLatin1(AMode));
+  child.setProcessEnvironment(env);
+  child.setProcessChannelMode(QProcess::MergedChannels);
+  const QStringList command = APrefix + QStringList{QCoreApplication::applicationFilePath()} + AArgs;
+  child.start(command.first(), command.mid(1));
+  child.waitForFinished(60000);
+  if (AExit)
+    *AExit = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
+  return child.readAll();
+}
+
+QString PrefixIn(const QByteArray& AOutput) {
+  const int at = AOutput.indexOf("PREFIX=");
+  if (at < 0)
+    return QString();
+  const int end = AOutput.indexOf('\n', at);
+  return QString::fromLatin1(AOutput.mid(at + 7, end - at - 7)).trimmed();
+}
+
+}  // namespace
+
+// What the child process runs (see main): a test that fails after building a network, or one
+// that only asks for a network (run without root).
+class TstNetnsChild : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  void failsWithNetwork() {
+    TTestNet net;
+    VIREO_REQUIRE_TESTNET(net);
+    QVERIFY(net.BuildStandard());
+    std::printf("PREFIX=%s\n", qPrintable(net.Prefix()));
+    std::fflush(stdout);
+    QVERIFY2(false, "failing on purpose");
+  }
+
+  void needsNetwork() {
+    TTestNet net;
+    VIREO_REQUIRE_TESTNET(net);
+    QVERIFY(net.BuildStandard());
+  }
+};
+
+class TstNetns : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  void standardTopology() {
+    TTestNet net;
+    VIREO_REQUIRE_TESTNET(net);
+    QVERIFY2(net.BuildStandard(), qPrintable(net.Error()));
+    QCOMPARE(TTestNet::ExistingNamespaces(net.Prefix()).size(), 3);
+    QVERIFY(!HasAddress(TTestNet::cWbIp1));
+    {
+      VIREO_ENTER_NS(scope, net.Ns("wb"));
+      QVERIFY(HasAddress(TTestNet::cWbIp1));
+      QVERIFY(HasAddress(TTestNet::cWbIp2));
+      QVERIFY(!HasAddress(TTestNet::cModIp1));
+      const QNetworkInterface lo = QNetworkInterface::interfaceFromName(QStringLiteral("lo"));
+      QVERIFY(lo.flags().testFlag(QNetworkInterface::IsUp));
+    }
+    QVERIFY(!HasAddress(TTestNet::cWbIp1));  // back home
+    const QString prefix = net.Prefix();
+    net.TearDown();
+    QVERIFY(TTestNet::ExistingNamespaces(prefix).isEmpty());
+  }
+
+  // A broadcast from the workbench's address on one subnet reaches every namespace on that
+  // subnet and no other.
+  void broadcastReachesSubnet_data() {
+    QTest::addColumn<int>("subnet");
+    QTest::newRow("198.18.1.0/24") << 1;
+    QTest::newRow("198.18.2.0/24") << 2;
+  }
+
+  void broadcastReachesSubnet() {
+    QFETCH(int, subnet);
+    TTestNet net;
+    VIREO_REQUIRE_TESTNET(net);
+    QVERIFY2(net.BuildStandard(), qPrintable(net.Error()));
+    QVERIFY2(!net.AddHost(QStringLiteral("m3"), 1, 3).isEmpty(), qPrintable(net.Error()));
+    auto module = BoundSocket(net.Ns("mod"), QStringLiteral("0.0.0.0"), cPort);
+    auto third = BoundSocket(net.Ns("m3"), QStringLiteral("0.0.0.0"), cPort);
+    const QString from = QStringLiteral("198.18.%1.1").arg(subnet);
+    auto workbench = BoundSocket(net.Ns("wb"), from, 0);
+    QVERIFY(module && third && workbench);
+
+    QCOMPARE(workbench->writeDatagram("search", QHostAddress::Broadcast, cPort), qint64(6));
+    QTRY_VERIFY_WITH_TIMEOUT(module->hasPendingDatagrams(), 10000);
+    const QNetworkDatagram got = module->receiveDatagram();
+    QCOMPARE(got.data(), QByteArray("search"));
+    QCOMPARE(got.senderAddress().toString(), from);
+    if (subnet == 1) {
+      QTRY_VERIFY_WITH_TIMEOUT(third->hasPendingDatagrams(), 10000);
+    } else {
+      QTest::qWait(300);
+      QVERIFY(!third->hasPendingDatagrams());
+    }
+  }
+
+  void programsAndRules() {
+    TTestNet net;
+    VIREO_REQUIRE_TESTNET(net);
+    QVERIFY2(net.BuildStandard(1), qPrintable(net.Error()));
+    QByteArray out;
+    QCOMPARE(net.Run(net.Ns("mod"), QStringLiteral("ip"), {QStringLiteral("-4"), QStringLiteral("-o"), QStringLiteral("addr")},
+                     &out),
+             0);
+    QVERIFY2(out.contains("198.18.1.2/24") && !out.contains("198.18.2."), out.constData());
+
+    QProcess* sleeper = net.Start(net.Ns("mod"), QStringLiteral("sleep"), {QStringLiteral("60")});
+    QVERIFY(sleeper);
+    QCOMPARE(sleeper->state(), QProcess::Running);
+
+    // A datagram passes; with a drop-everything rule it does not.
+    auto module = BoundSocket(net.Ns("mod"), TTestNet::cModIp1, cPort);
+    auto workbench = BoundSocket(net.Ns("wb"), TTestNet::cWbIp1, 0);
+    QVERIFY(module && workbench);
+    workbench->writeDatagram("a", QHostAddress(TTestNet::cModIp1), cPort);
+    QTRY_VERIFY_WITH_TIMEOUT(module->hasPendingDatagrams(), 10000);
+    module->receiveDatagram();
+    QVERIFY2(net.AddRandomUdpLoss(net.Ns("mod"), 1.0), qPrintable(net.Error()));
+    workbench->writeDatagram("b", QHostAddress(TTestNet::cModIp1), cPort);
+    QTest::qWait(300);
+    QVERIFY(!module->hasPendingDatagrams());
+
+    const qint64 pid = sleeper->processId();
+    net.TearDown();
+    QVERIFY(::kill(static_cast<pid_t>(pid), 0) != 0);  // stopped with its namespace
+  }
+
+  void misuseIsReported() {
+    TTestNet net;
+    VIREO_REQUIRE_TESTNET(net);
+    QVERIFY(net.AddHost(QStringLiteral("x"), 1, 5).isEmpty());  // no subnets yet
+    QVERIFY(net.Error().contains(QStringLiteral("subnet 1 does not exist")));
+    QVERIFY(!net.Ip(QStringLiteral("vireo-not-ours"), {QStringLiteral("link")}));
+    TNetNsScope scope(net.Prefix() + QStringLiteral("missing"));
+    QVERIFY(!scope.Ok());
+    QVERIFY(scope.Error().contains(QStringLiteral("cannot open namespace")));
+  }
+
+  // A failing test still removes its namespaces; a crashed one leaves them to the next run's
+  // clean-up of stale namespaces.
+  void cleanupAfterFailureAndCrash() {
+    if (geteuid() != 0)
+      QSKIP("cannot create network namespaces: not running as root");
+    int exitCode = 0;
+    const QByteArray failed = RunChild("test", {QStringLiteral("failsWithNetwork")}, {}, &exitCode);
+    const QString failedPrefix = PrefixIn(failed);
+    QVERIFY2(!failedPrefix.isEmpty(), failed.constData());
+    QVERIFY2(failed.contains("failing on purpose") && exitCode != 0, failed.constData());
+    QVERIFY(TTestNet::ExistingNamespaces(failedPrefix).isEmpty());
+
+    const QByteArray crashed = RunChild("abort", {}, {}, &exitCode);
+    const QString crashedPrefix = PrefixIn(crashed);
+    QVERIFY2(!crashedPrefix.isEmpty(), crashed.constData());
+    QCOMPARE(exitCode, -1);
+    QCOMPARE(TTestNet::ExistingNamespaces(crashedPrefix).size(), 3);
+    QVERIFY(TTestNet::RemoveStaleNamespaces() >= 1);
+    QVERIFY(TTestNet::ExistingNamespaces(crashedPrefix).isEmpty());
+  }
+
+  void withoutRootTestsSkip() {
+    if (geteuid() != 0)
+      QSKIP("already running without root: the other tests show the skip");
+    if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+      QSKIP("setpriv not found");
+    int exitCode = 0;
+    const QByteArray out = RunChild("test", {QStringLiteral("needsNetwork")},
+                                    {QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"),
+                                     QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups")},
+                                    &exitCode);
+    QVERIFY2(out.contains("SKIP") && out.contains("cannot create network namespaces: not running as root"),
+             out.constData());
+    QCOMPARE(exitCode, 0);
+  }
+};
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  const QByteArray mode = qgetenv("VIREO_NETNS_CHILD");
+  if (mode == "test") {
+    TstNetnsChild child;
+    return QTest::qExec(&child, argc, argv);
+  }
+  if (mode == "abort") {
+    auto* net = new TTestNet;  // never freed: the process dies with its namespaces in place
+    if (!net->BuildStandard())
+      return 2;
+    std::printf("PREFIX=%s\n", qPrintable(net->Prefix()));
+    std::fflush(stdout);
+    std::abort();
+  }
+  TstNetns tests;
+  return QTest::qExec(&tests, argc, argv);
+}
+
+#include "tst_netns.moc"

@@ -1,0 +1,362 @@
+// The read-only TFTP service on loopback: real clients (curl, atftp), option
+// negotiation, refusals, block-number rollover, loss and duplicate ACKs.
+#include "fwup/uTftpClient.h"
+#include "fwup/uTftpSvr.h"
+
+#include <QBuffer>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+QByteArray RandomBytes(int AiSize, quint32 AuiSeed = 7)
+{
+    QByteArray b(AiSize, Qt::Uninitialized);
+    QRandomGenerator g(AuiSeed);
+    for (int i = 0; i < AiSize; ++i)
+        b[i] = static_cast<char>(g.bounded(256));
+    return b;
+}
+
+// A service on 127.0.0.1 that grants every read request with AContent from
+// byte AiOffset on, and records what it was asked and how transfers ended.
+struct TServedFile {
+    TTftpServer Svr;
+    QByteArray Content;
+    int iOffset = 0;
+    bool bGrant = true;
+    std::mutex Mx;
+    QStringList Requested;
+    QList<bool> Results;
+    std::atomic<int> iCompleted{0};
+
+    explicit TServedFile(const QByteArray &AContent, int AiRetransmitMs = 200, int AiRetries = 5)
+        : Content(AContent)
+    {
+        Svr.Timing.iRetransmitMs = AiRetransmitMs;
+        Svr.Timing.iMaxRetries = AiRetries;
+        Svr.AddBinding("127.0.0.1", 0);
+        Svr.OnReadFile = [this](const QString &AsName, const TPeerInfo &, bool &AbGrant,
+                                std::unique_ptr<QIODevice> &AStream) {
+            {
+                std::lock_guard<std::mutex> g(Mx);
+                Requested << AsName;
+            }
+            auto buf = std::make_unique<QBuffer>();
+            buf->setData(Content);
+            buf->open(QIODevice::ReadOnly);
+            buf->seek(iOffset);
+            AStream = std::move(buf);
+            AbGrant = bGrant;
+        };
+        Svr.OnTransferComplete = [this](bool AbOk, const TPeerInfo &) {
+            std::lock_guard<std::mutex> g(Mx);
+            Results << AbOk;
+            ++iCompleted;
+        };
+    }
+    bool Start()
+    {
+        QString err;
+        const bool ok = Svr.SetActive(true, &err);
+        if (!ok)
+            qWarning() << err;
+        return ok;
+    }
+    quint16 Port() const { return Svr.Binding(0).iPort; }
+    TrTftpFetch Fetch() const
+    {
+        TrTftpFetch f;
+        f.Server = {0x7F000001, Port()};
+        f.iTimeoutMs = 300;
+        return f;
+    }
+};
+
+} // namespace
+
+class TstTftpService : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void negotiation_data();
+    void negotiation();
+    void realClient_data();
+    void realClient();
+    void refusals_data();
+    void refusals();
+    void blockNumbersRollOver();
+    void survivesLossAndDuplicateAcks_data();
+    void survivesLossAndDuplicateAcks();
+    void silentPeerEndsAsFailure();
+    void stoppingCancelsRunningTransfers();
+    void parallelPeers();
+};
+
+void TstTftpService::negotiation_data()
+{
+    QTest::addColumn<QByteArray>("options");   // name=value pairs separated by ';'
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<int>("maxBlk");
+    QTest::addColumn<QByteArray>("oack");
+    QTest::addColumn<int>("blk");
+    QTest::addColumn<int>("window");
+
+    QTest::newRow("none") << QByteArray() << qint64(100) << 65464 << QByteArray() << 512 << 1;
+    QTest::newRow("all") << QByteArray("blksize=1428;tsize=0;timeout=3;windowsize=8") << qint64(100) << 65464
+                         << QByteArray("blksize=1428;tsize=100;timeout=3;windowsize=8") << 1428 << 8;
+    QTest::newRow("blksize capped") << QByteArray("blksize=9000") << qint64(1) << 1468
+                                    << QByteArray("blksize=1468") << 1468 << 1;
+    QTest::newRow("blksize too small") << QByteArray("blksize=7") << qint64(1) << 65464 << QByteArray() << 512 << 1;
+    QTest::newRow("upper case, unknown ignored") << QByteArray("BLKSIZE=1024;foo=1") << qint64(1) << 65464
+                                                 << QByteArray("blksize=1024") << 1024 << 1;
+    QTest::newRow("tsize unknown size") << QByteArray("tsize=0") << qint64(-1) << 65464 << QByteArray() << 512 << 1;
+    QTest::newRow("timeout out of range") << QByteArray("timeout=0;timeout=300") << qint64(1) << 65464
+                                          << QByteArray() << 512 << 1;
+    QTest::newRow("windowsize capped") << QByteArray("windowsize=1000") << qint64(1) << 65464
+                                       << QByteArray("windowsize=64") << 512 << 64;
+    QTest::newRow("not numbers") << QByteArray("blksize=1k;windowsize=-2") << qint64(1) << 65464
+                                 << QByteArray() << 512 << 1;
+}
+
+void TstTftpService::negotiation()
+{
+    QFETCH(QByteArray, options);
+    QFETCH(qint64, size);
+    QFETCH(int, maxBlk);
+    QFETCH(QByteArray, oack);
+    QFETCH(int, blk);
+    QFETCH(int, window);
+
+    TTftpOptionList opts;
+    for (const QByteArray &kv : options.split(';'))
+        if (!kv.isEmpty())
+            opts.append({kv.split('=')[0], kv.split('=')[1]});
+    TrTftpRequest req;
+    QVERIFY(ParseTftpRequest(BuildTftpRrq("f.bin", "octet", opts), req));
+    TrTftpLimits lim;
+    lim.iMaxBlkSize = maxBlk;
+    const TrTftpNegotiated n = NegotiateTftpOptions(req, lim, size);
+    QByteArrayList got;
+    for (const auto &o : n.Oack)
+        got << o.first + "=" + o.second;
+    QCOMPARE(got.join(';'), oack);
+    QCOMPARE(n.iBlkSize, blk);
+    QCOMPARE(n.iWindowSize, window);
+}
+
+void TstTftpService::realClient_data()
+{
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("offset");
+
+    QTest::newRow("curl default options") << "curl" << QStringList() << 200000 << 4;
+    QTest::newRow("curl bare RFC 1350") << "curl" << QStringList{"--tftp-no-options"} << 100000 << 0;
+    QTest::newRow("curl bare, exact block multiple") << "curl" << QStringList{"--tftp-no-options"} << 2048 << 0;
+    QTest::newRow("curl blksize 1428") << "curl" << QStringList{"--tftp-blksize", "1428"} << 300000 << 4;
+    QTest::newRow("curl blksize 8192") << "curl" << QStringList{"--tftp-blksize", "8192"} << 300000 << 4;
+    QTest::newRow("curl empty remainder") << "curl" << QStringList() << 4 << 4;
+    QTest::newRow("atftp bare") << "atftp" << QStringList() << 100000 << 4;
+    QTest::newRow("atftp blksize 1428") << "atftp" << QStringList{"--option", "blksize 1428"} << 300000 << 4;
+    QTest::newRow("atftp windowsize 8") << "atftp"
+                                        << QStringList{"--option", "blksize 1428", "--option", "windowsize 8"}
+                                        << 500000 << 4;
+}
+
+void TstTftpService::realClient()
+{
+    QFETCH(QString, tool);
+    QFETCH(QStringList, args);
+    QFETCH(int, size);
+    QFETCH(int, offset);
+    if (QStandardPaths::findExecutable(tool).isEmpty())
+        QSKIP(qPrintable(tool + " is not installed (scripts/setup.sh installs it)"));
+
+    TServedFile served(RandomBytes(size));
+    served.iOffset = offset;
+    QVERIFY(served.Start());
+    QTemporaryDir dir;
+    const QString out = dir.filePath("got.bin");
+    QProcess p;
+    QStringList full;
+    if (tool == "curl")
+        full << "-s" << "-S" << "--max-time" << "30" << args << "-o" << out
+             << QStringLiteral("tftp://127.0.0.1:%1/some/name.bin").arg(served.Port());
+    else
+        full << args << "-g" << "-r" << "some/name.bin" << "-l" << out << "127.0.0.1"
+             << QString::number(served.Port());
+    p.start(tool, full);
+    QVERIFY(p.waitForFinished(40000));
+    QCOMPARE(p.exitCode(), 0);
+    QFile f(out);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(f.readAll() == served.Content.mid(offset));
+    QTRY_COMPARE_WITH_TIMEOUT(served.iCompleted.load(), 1, 5000);
+    QCOMPARE(served.Results, QList<bool>{true});
+    QCOMPARE(served.Requested, QStringList{"some/name.bin"});
+}
+
+void TstTftpService::refusals_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<bool>("grant");
+    QTest::addColumn<int>("errorCode");
+
+    QTest::newRow("write request") << BuildTftpRrq("x", "octet", {}).replace(1, 1, "\x02") << true
+                                   << int(teAccessViolation);
+    QTest::newRow("nobody grants") << BuildTftpRrq("x", "octet", {}) << false << int(teAccessViolation);
+    QTest::newRow("no mode") << QByteArray("\x00\x01name", 6) << true << int(teIllegalOp);
+    QTest::newRow("unknown mode") << BuildTftpRrq("x", "binary", {}) << true << int(teIllegalOp);
+    QTest::newRow("unknown opcode") << QByteArray("\x00\x09x\0octet\0", 10) << true << int(teIllegalOp);
+}
+
+void TstTftpService::refusals()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(bool, grant);
+    QFETCH(int, errorCode);
+
+    TServedFile served("content");
+    served.bGrant = grant;
+    QVERIFY(served.Start());
+    TUdpSock s;
+    QVERIFY(s.Open(0x7F000001, 0, false));
+    QVERIFY(s.SendTo({0x7F000001, served.Port()}, request.constData(), request.size()));
+    QVERIFY(s.WaitReadable(5000));
+    QByteArray got;
+    TrUdpAddr from;
+    QCOMPARE(s.RecvFrom(got, from), TeRecvResult::rrData);
+    QVERIFY(got.size() >= 5);
+    QCOMPARE(int(TftpU16(got.constData())), int(toError));
+    QCOMPARE(int(TftpU16(got.constData() + 2)), errorCode);
+    QVERIFY(got.endsWith('\0'));
+    QCOMPARE(served.Svr.RunningTransfers(), 0);
+    QCOMPARE(served.iCompleted.load(), 0);
+}
+
+void TstTftpService::blockNumbersRollOver()
+{
+    // 70,000 blocks of 8 bytes: block numbers pass 65535 and start again at 0.
+    TServedFile served(RandomBytes(8 * 70000 + 3));
+    QVERIFY(served.Start());
+    TrTftpFetch f = served.Fetch();
+    f.Options = {{"blksize", "8"}, {"windowsize", "64"}};
+    const TrTftpFetchResult r = TftpFetch(f);
+    QVERIFY2(r.bOk, qPrintable(r.sError));
+    QCOMPARE(r.uiBlocks, 70001u);
+    QVERIFY(r.Data == served.Content);
+    QTRY_COMPARE(served.Results, QList<bool>{true});
+}
+
+void TstTftpService::survivesLossAndDuplicateAcks_data()
+{
+    QTest::addColumn<QByteArray>("window");
+    QTest::addColumn<int>("dropInEvery");
+    QTest::addColumn<int>("dropOutEvery");
+    QTest::addColumn<bool>("doubleAcks");
+
+    QTest::newRow("lock-step, data lost") << QByteArray("1") << 7 << 0 << false;
+    QTest::newRow("lock-step, acks lost") << QByteArray("1") << 0 << 5 << false;
+    QTest::newRow("lock-step, both lost, acks doubled") << QByteArray("1") << 11 << 13 << true;
+    QTest::newRow("window 8, both lost") << QByteArray("8") << 9 << 4 << false;
+    QTest::newRow("lock-step, acks doubled") << QByteArray("1") << 0 << 0 << true;
+    QTest::newRow("window 4, acks doubled") << QByteArray("4") << 0 << 0 << true;
+}
+
+void TstTftpService::survivesLossAndDuplicateAcks()
+{
+    QFETCH(QByteArray, window);
+    QFETCH(int, dropInEvery);
+    QFETCH(int, dropOutEvery);
+    QFETCH(bool, doubleAcks);
+
+    TServedFile served(RandomBytes(60000), 40, 8);
+    QVERIFY(served.Start());
+    TrTftpFetch f = served.Fetch();
+    f.iTimeoutMs = 100;
+    f.iRetries = 20;
+    f.Options = {{"blksize", "512"}, {"windowsize", window}};
+    if (dropInEvery)
+        f.DropIn = [dropInEvery](int n) { return n % dropInEvery == dropInEvery - 1; };
+    if (dropOutEvery)
+        f.DropOut = [dropOutEvery](int n) { return n > 0 && n % dropOutEvery == 0; };
+    f.bDoubleAcks = doubleAcks;
+    const TrTftpFetchResult r = TftpFetch(f);
+    QVERIFY2(r.bOk, qPrintable(r.sError));
+    QVERIFY(r.Data == served.Content);
+    if (!dropInEvery && !dropOutEvery)
+        QCOMPARE(r.iDuplicates, 0);   // a duplicate ACK never triggers a resend
+    // The final ACK may be the one lost: then the service gives up on its own.
+    QTRY_COMPARE_WITH_TIMEOUT(served.iCompleted.load(), 1, 5000);
+}
+
+void TstTftpService::silentPeerEndsAsFailure()
+{
+    TServedFile served(RandomBytes(20000), 50, 3);
+    QVERIFY(served.Start());
+    TrTftpFetch f = served.Fetch();
+    f.iStopAfterBytes = 2048;
+    f.iTimeoutMs = 1500;
+    f.iRetries = 0;
+    QElapsedTimer t;
+    t.start();
+    std::thread client([&] { TftpFetch(f); });
+    QTRY_COMPARE_WITH_TIMEOUT(served.Results, QList<bool>{false}, 5000);
+    client.join();
+    QVERIFY(t.elapsed() < 4000);
+    QCOMPARE(served.Svr.RunningTransfers(), 0);
+}
+
+void TstTftpService::stoppingCancelsRunningTransfers()
+{
+    TServedFile served(RandomBytes(20000), 5000, 3);
+    QVERIFY(served.Start());
+    TrTftpFetch f = served.Fetch();
+    f.iStopAfterBytes = 1024;
+    f.iTimeoutMs = 5000;
+    f.iRetries = 0;
+    TrTftpFetchResult r;
+    std::thread client([&] { r = TftpFetch(f); });
+    QTRY_COMPARE(served.Svr.RunningTransfers(), 1);
+    QTRY_VERIFY(!served.Requested.isEmpty());
+    QTest::qWait(100);
+    QElapsedTimer t;
+    t.start();
+    QVERIFY(served.Svr.SetActive(false));
+    QVERIFY(t.elapsed() < 2000);
+    client.join();
+    QCOMPARE(served.Results, QList<bool>{false});
+    QCOMPARE(r.iErrorCode, 0);   // told by an ERROR packet
+}
+
+void TstTftpService::parallelPeers()
+{
+    TServedFile served(RandomBytes(150000));
+    QVERIFY(served.Start());
+    TrTftpFetchResult r1, r2, r3;
+    TrTftpFetch f = served.Fetch();
+    std::thread a([&] { r1 = TftpFetch(f); });
+    std::thread b([&] { r2 = TftpFetch(f); });
+    f.Options = {{"blksize", "1024"}, {"windowsize", "4"}};
+    std::thread c([&] { r3 = TftpFetch(f); });
+    a.join();
+    b.join();
+    c.join();
+    for (const auto *r : {&r1, &r2, &r3}) {
+        QVERIFY2(r->bOk, qPrintable(r->sError));
+        QVERIFY(r->Data == served.Content);
+    }
+    QTRY_COMPARE(served.iCompleted.load(), 3);
+}
+
+QTEST_GUILESS_MAIN(TstTftpService)
+#include "tst_tftp_service.moc"
