@@ -22,6 +22,8 @@ bool PingHost(const QString& AsIp) {
 #include <iphlpapi.h>
 #include <icmpapi.h>
 
+#include <cstring>
+
 bool PingHostWithin(const QString& AsIp, int AiTimeoutMs) {
   IN_ADDR address{};
   const QByteArray ip = AsIp.trimmed().toLatin1();

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QThread>
 
+#ifdef Q_OS_LINUX
+
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -323,3 +325,30 @@ TNetNsScope::~TNetNsScope() {
   }
   ::close(FiHome);
 }
+
+#else  // no network namespaces here: every test that needs them skips
+
+TTestNet::TTestNet() : FbUnavailable(true) {
+  FError = QStringLiteral("cannot create network namespaces: not supported on this system");
+}
+TTestNet::~TTestNet() = default;
+bool TTestNet::Fail(const QString&) { return false; }
+bool TTestNet::Command(const QString&, const QStringList&, QByteArray*) { return false; }
+bool TTestNet::AddNamespace(const QString&) { return false; }
+bool TTestNet::Ip(const QString&, const QStringList&) { return false; }
+bool TTestNet::AddVeth(const QString&, const QString&, const QString&, const QString&) { return false; }
+bool TTestNet::AddBridge(const QString&, const QString&) { return false; }
+bool TTestNet::AddAddress(const QString&, const QString&, const QString&) { return false; }
+bool TTestNet::BuildStandard(int) { return false; }
+QString TTestNet::AddHost(const QString&, int, int) { return QString(); }
+bool TTestNet::AddIptablesRule(const QString&, const QStringList&) { return false; }
+bool TTestNet::AddRandomUdpLoss(const QString&, double) { return false; }
+int TTestNet::Run(const QString&, const QString&, const QStringList&, QByteArray*, int) { return -1; }
+QProcess* TTestNet::Start(const QString&, const QString&, const QStringList&) { return nullptr; }
+void TTestNet::TearDown() {}
+int TTestNet::RemoveStaleNamespaces() { return 0; }
+QStringList TTestNet::ExistingNamespaces(const QString&) { return QStringList(); }
+TNetNsScope::TNetNsScope(const QString&) : FError(QStringLiteral("network namespaces are not supported on this system")) {}
+TNetNsScope::~TNetNsScope() = default;
+
+#endif
