@@ -326,6 +326,49 @@ TNetNsScope::~TNetNsScope() {
   ::close(FiHome);
 }
 
+TNetNsThread::TNetNsThread(const QString& ANsFullName) : FNs(ANsFullName) {}
+
+TNetNsThread::~TNetNsThread() {
+  quit();
+  wait();
+}
+
+bool TNetNsThread::Begin() {
+  start();
+  FEntered.acquire();
+  if (!FError.isEmpty()) {
+    wait();
+    return false;
+  }
+  return true;
+}
+
+void TNetNsThread::run() {
+  {
+    TNetNsScope scope(FNs);
+    if (!scope.Ok()) {
+      FError = scope.Error();
+      FEntered.release();
+      return;
+    }
+    QObject context;  // RunBlocking's calls are delivered to it, on this thread
+    FContext = &context;
+    FEntered.release();
+    exec();
+    FContext = nullptr;
+  }
+}
+
+void TNetNsThread::RunBlocking(const std::function<void()>& AFn) {
+  if (!isRunning() || !FContext)
+    return;
+  if (QThread::currentThread() == this) {
+    AFn();
+    return;
+  }
+  QMetaObject::invokeMethod(FContext, AFn, Qt::BlockingQueuedConnection);
+}
+
 #else  // no network namespaces here: every test that needs them skips
 
 TTestNet::TTestNet() : FbUnavailable(true) {
@@ -350,5 +393,13 @@ int TTestNet::RemoveStaleNamespaces() { return 0; }
 QStringList TTestNet::ExistingNamespaces(const QString&) { return QStringList(); }
 TNetNsScope::TNetNsScope(const QString&) : FError(QStringLiteral("network namespaces are not supported on this system")) {}
 TNetNsScope::~TNetNsScope() = default;
+TNetNsThread::TNetNsThread(const QString& ANsFullName) : FNs(ANsFullName) {}
+TNetNsThread::~TNetNsThread() = default;
+bool TNetNsThread::Begin() {
+  FError = QStringLiteral("network namespaces are not supported on this system");
+  return false;
+}
+void TNetNsThread::RunBlocking(const std::function<void()>&) {}
+void TNetNsThread::run() {}
 
 #endif
