@@ -172,6 +172,38 @@ class TstNetns : public QObject {
     QVERIFY(::kill(static_cast<pid_t>(pid), 0) != 0);  // stopped with its namespace
   }
 
+  // Objects made on a namespace thread open their sockets there whenever they do it.
+  void namespaceThread() {
+    TTestNet net;
+    VIREO_REQUIRE_TESTNET(net);
+    QVERIFY2(net.BuildStandard(1), qPrintable(net.Error()));
+    TNetNsThread modules(net.Ns("mod"));
+    QVERIFY2(modules.Begin(), qPrintable(modules.Error()));
+    std::unique_ptr<QUdpSocket> echo;
+    bool bound = false;
+    modules.RunBlocking([&] {
+      echo = std::make_unique<QUdpSocket>();
+      bound = echo->bind(QHostAddress(TTestNet::cModIp1), cPort);
+      QObject::connect(echo.get(), &QUdpSocket::readyRead, echo.get(), [s = echo.get()] {
+        while (s->hasPendingDatagrams()) {
+          const QNetworkDatagram d = s->receiveDatagram();
+          s->writeDatagram(d.makeReply(d.data().toUpper()));
+        }
+      });
+    });
+    QVERIFY(bound);
+    auto workbench = BoundSocket(net.Ns("wb"), TTestNet::cWbIp1, 0);
+    QVERIFY(workbench);
+    workbench->writeDatagram("ping", QHostAddress(TTestNet::cModIp1), cPort);
+    QTRY_VERIFY_WITH_TIMEOUT(workbench->hasPendingDatagrams(), 10000);
+    QCOMPARE(workbench->receiveDatagram().data(), QByteArray("PING"));
+    modules.RunBlocking([&] { echo.reset(); });
+
+    TNetNsThread nowhere(net.Prefix() + QStringLiteral("missing"));
+    QVERIFY(!nowhere.Begin());
+    QVERIFY(nowhere.Error().contains(QStringLiteral("cannot open namespace")));
+  }
+
   void misuseIsReported() {
     TTestNet net;
     VIREO_REQUIRE_TESTNET(net);

@@ -30,6 +30,12 @@ TDevice *TDevices::GetItem(int AIndex) const
     return FItems[size_t(AIndex)].get();
 }
 
+TDevice *TDevices::Add()
+{
+    FItems.push_back(std::make_unique<TDevice>(this));
+    return FItems.back().get();
+}
+
 TDevice *TDevices::AddEx(const QString &AsIp, const QString &AsName, const QString &AsMac,
                          const QString &AsVer, const TrSocketBinding &ABinding)
 {

@@ -80,6 +80,8 @@ public:
     // Removes every device (the start of each search).
     void Clear() { FItems.clear(); }
 
+    // Appends a device without addresses (the one module behind a serial port).
+    TDevice *Add();
     // Appends a device when AsIp passes IsIp and AsMac passes IsMac; nullptr otherwise.
     // Devices with the same MAC or address are not merged.
     TDevice *AddEx(const QString &AsIp, const QString &AsName, const QString &AsMac,

@@ -103,7 +103,7 @@ void TLogPane::ApplyEntry(const TrLogEntry& AEntry) {
 void TLogPane::Flush() {
   // A view that handles events while appending could bring us back here: the outer loop then
   // picks up whatever was posted meanwhile, so order is kept.
-  if (FbFlushing || !FView)
+  if (FbFlushing || !FView || QThread::currentThread() != thread())
     return;
   FbFlushing = true;
   for (;;) {

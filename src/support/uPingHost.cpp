@@ -22,6 +22,8 @@ bool PingHost(const QString& AsIp) {
 #include <iphlpapi.h>
 #include <icmpapi.h>
 
+#include <cstring>
+
 bool PingHostWithin(const QString& AsIp, int AiTimeoutMs) {
   IN_ADDR address{};
   const QByteArray ip = AsIp.trimmed().toLatin1();
@@ -37,7 +39,10 @@ bool PingHostWithin(const QString& AsIp, int AiTimeoutMs) {
   const DWORD replies = IcmpSendEcho(icmp, address.S_un.S_addr, data, cEchoDataLen, nullptr, reply,
                                      sizeof(reply), static_cast<DWORD>(AiTimeoutMs));
   IcmpCloseHandle(icmp);
-  return replies > 0;
+  // A router's "host unreachable" also comes back as a reply record: only an echo reply from
+  // the host itself counts.
+  const auto* record = reinterpret_cast<const ICMP_ECHO_REPLY*>(reply);
+  return replies > 0 && record->Status == IP_SUCCESS && record->Address == address.S_un.S_addr;
 }
 
 #else

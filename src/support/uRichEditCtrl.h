@@ -61,8 +61,10 @@ class TRichEditCtrl : public QObject {
   Q_OBJECT
 
  public:
-  // AOwner is the pane: it owns the writer (QObject parent) and receives its entries. A writer
-  // whose pane has gone keeps working and drops its entries.
+  // AOwner is the pane: it owns the writer (QObject parent) and receives its entries. Create the
+  // writer on the pane's thread; it may then be used from any thread. The pane deletes its
+  // writers when it goes, so code on other threads must stop using a writer before its pane is
+  // destroyed (an append already running finishes first).
   TRichEditCtrl(TLogPane* AOwner, const QString& aWhois);
   ~TRichEditCtrl() override;
 

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QThread>
 
+#ifdef Q_OS_LINUX
+
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -323,3 +325,81 @@ TNetNsScope::~TNetNsScope() {
   }
   ::close(FiHome);
 }
+
+TNetNsThread::TNetNsThread(const QString& ANsFullName) : FNs(ANsFullName) {}
+
+TNetNsThread::~TNetNsThread() {
+  quit();
+  wait();
+}
+
+bool TNetNsThread::Begin() {
+  start();
+  FEntered.acquire();
+  if (!FError.isEmpty()) {
+    wait();
+    return false;
+  }
+  return true;
+}
+
+void TNetNsThread::run() {
+  {
+    TNetNsScope scope(FNs);
+    if (!scope.Ok()) {
+      FError = scope.Error();
+      FEntered.release();
+      return;
+    }
+    QObject context;  // RunBlocking's calls are delivered to it, on this thread
+    FContext = &context;
+    FEntered.release();
+    exec();
+    FContext = nullptr;
+  }
+}
+
+void TNetNsThread::RunBlocking(const std::function<void()>& AFn) {
+  if (!isRunning() || !FContext)
+    return;
+  if (QThread::currentThread() == this) {
+    AFn();
+    return;
+  }
+  QMetaObject::invokeMethod(FContext, AFn, Qt::BlockingQueuedConnection);
+}
+
+#else  // no network namespaces here: every test that needs them skips
+
+TTestNet::TTestNet() : FbUnavailable(true) {
+  FError = QStringLiteral("cannot create network namespaces: not supported on this system");
+}
+TTestNet::~TTestNet() = default;
+bool TTestNet::Fail(const QString&) { return false; }
+bool TTestNet::Command(const QString&, const QStringList&, QByteArray*) { return false; }
+bool TTestNet::AddNamespace(const QString&) { return false; }
+bool TTestNet::Ip(const QString&, const QStringList&) { return false; }
+bool TTestNet::AddVeth(const QString&, const QString&, const QString&, const QString&) { return false; }
+bool TTestNet::AddBridge(const QString&, const QString&) { return false; }
+bool TTestNet::AddAddress(const QString&, const QString&, const QString&) { return false; }
+bool TTestNet::BuildStandard(int) { return false; }
+QString TTestNet::AddHost(const QString&, int, int) { return QString(); }
+bool TTestNet::AddIptablesRule(const QString&, const QStringList&) { return false; }
+bool TTestNet::AddRandomUdpLoss(const QString&, double) { return false; }
+int TTestNet::Run(const QString&, const QString&, const QStringList&, QByteArray*, int) { return -1; }
+QProcess* TTestNet::Start(const QString&, const QString&, const QStringList&) { return nullptr; }
+void TTestNet::TearDown() {}
+int TTestNet::RemoveStaleNamespaces() { return 0; }
+QStringList TTestNet::ExistingNamespaces(const QString&) { return QStringList(); }
+TNetNsScope::TNetNsScope(const QString&) : FError(QStringLiteral("network namespaces are not supported on this system")) {}
+TNetNsScope::~TNetNsScope() = default;
+TNetNsThread::TNetNsThread(const QString& ANsFullName) : FNs(ANsFullName) {}
+TNetNsThread::~TNetNsThread() = default;
+bool TNetNsThread::Begin() {
+  FError = QStringLiteral("network namespaces are not supported on this system");
+  return false;
+}
+void TNetNsThread::RunBlocking(const std::function<void()>&) {}
+void TNetNsThread::run() {}
+
+#endif

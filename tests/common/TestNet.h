@@ -33,14 +33,20 @@
 //    before (QThreadPool's pooled threads!) do not. Host queries (QNetworkInterface, /proc/net)
 //    made on the thread see the namespace. Programs started with QProcess from inside the scope
 //    run in the namespace as well.
+//  - code that opens sockets later, on its own (an in-process simulator, a server that binds on
+//    demand): TNetNsThread is a thread with its own event loop that lives in a namespace for good.
+//    Create, use and destroy its objects on it with RunBlocking().
 //
 // Without root, or when "ip netns" fails, Unavailable() is true and Error() reads
 // "cannot create network namespaces: <reason>": use VIREO_REQUIRE_TESTNET to skip the test.
 
 #include <QProcess>
+#include <QSemaphore>
+#include <QThread>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -131,6 +137,37 @@ class TNetNsScope {
  private:
   int FiHome = -1;
   QString FError;
+};
+
+// A thread with an event loop inside a namespace.
+//
+//   TNetNsThread modules(net.Ns("mod"));
+//   QVERIFY2(modules.Begin(), qPrintable(modules.Error()));
+//   std::unique_ptr<TSimulator> sim;
+//   modules.RunBlocking([&] { sim = std::make_unique<TSimulator>(...); sim->Start(); });
+//   ... the test talks to it from its own thread ...
+//   modules.RunBlocking([&] { sim.reset(); });   // objects die on the thread they live on
+//
+// The destructor stops the event loop and waits for the thread.
+class TNetNsThread : public QThread {
+ public:
+  explicit TNetNsThread(const QString& ANsFullName);
+  ~TNetNsThread() override;
+
+  // Starts the thread and waits until it is inside the namespace. False (see Error) otherwise.
+  bool Begin();
+  const QString& Error() const { return FError; }
+  // Runs AFn on the thread and waits for it to return.
+  void RunBlocking(const std::function<void()>& AFn);
+
+ protected:
+  void run() override;
+
+ private:
+  QString FNs;
+  QString FError;
+  QSemaphore FEntered;
+  QObject* FContext = nullptr;
 };
 
 // In a QtTest function: skip when namespaces cannot be made, fail when building the net failed.

@@ -1,0 +1,39 @@
+// Section "FwUp" of Cfg.ini: the inputs of the last firmware upgrade.
+#pragma once
+
+#include <QString>
+#include <memory>
+
+class TIniFile;
+
+class TIniFwUp
+{
+public:
+    static const QString csSection;
+
+    const QString &FwUpDevMac() const { return FFwUpDevMac; }
+    void SetFwUpDevMac(const QString &AsValue) { FFwUpDevMac = AsValue; }
+    const QString &FwUpDevIp() const { return FFwUpDevIp; }
+    void SetFwUpDevIp(const QString &AsValue) { FFwUpDevIp = AsValue; }
+    const QString &FwUpLoIp() const { return FFwUpLoIp; }
+    void SetFwUpLoIp(const QString &AsValue) { FFwUpLoIp = AsValue; }
+    const QString &FwUpPath() const { return FFwUpPath; }
+    void SetFwUpPath(const QString &AsValue) { FFwUpPath = AsValue; }
+    // True: the box "不验证MAC" is ticked and the MAC is not compared.
+    bool FwUpChkMac() const { return FFwUpChkMac; }
+    void SetFwUpChkMac(bool AbValue) { FFwUpChkMac = AbValue; }
+
+    void LoadSettings(const TIniFile *Ini);
+    bool SaveSettings(TIniFile *Ini, QString *AsError = nullptr) const;
+    void LoadFromFile(const QString &FileName);
+    bool SaveToFile(const QString &FileName, QString *AsError = nullptr) const;
+
+private:
+    QString FFwUpDevMac;
+    QString FFwUpDevIp;
+    QString FFwUpLoIp;
+    QString FFwUpPath;
+    bool FFwUpChkMac = true;
+};
+
+extern std::unique_ptr<TIniFwUp> IniFwUp;

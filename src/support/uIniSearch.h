@@ -1,0 +1,32 @@
+// Section "Search" of Cfg.ini: the device search word and the UDP search port.
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+#include <memory>
+
+class TIniFile;
+
+class TIniSearch
+{
+public:
+    static const QString csSection;
+
+    TIniSearch();
+
+    const QString &SearchWord() const { return FSearchWord; }
+    void SetSearchWord(const QString &AsValue) { FSearchWord = AsValue; }
+    qint32 SearchPort() const { return FSearchPort; }
+    void SetSearchPort(qint32 AiValue) { FSearchPort = AiValue; }
+
+    void LoadSettings(const TIniFile *Ini);
+    bool SaveSettings(TIniFile *Ini, QString *AsError = nullptr) const;
+    void LoadFromFile(const QString &FileName);
+    bool SaveToFile(const QString &FileName, QString *AsError = nullptr) const;
+
+private:
+    QString FSearchWord;  // gsDefSearchWord
+    qint32 FSearchPort;   // giDefSearchPort
+};
+
+extern std::unique_ptr<TIniSearch> IniSearch;
