@@ -162,6 +162,14 @@ void TestUdpNet::searchOverTwoInterfaces()
     QCOMPARE(LogCount(pane, QStringLiteral("本机IP")), 2);
     QTest::qWait(300); // the modules listen on 48899 only
     QCOMPARE(trx.GetDevices()->Count(), 0);
+
+    // Closing and opening again keeps to the transceiver's port.
+    QVERIFY(trx.SetIsActive(false));
+    QVERIFY(!trx.GetIsActive());
+    QCOMPARE(trx.UdpSvr()->BindingCount(), 0);
+    QVERIFY(trx.SetIsActive(true));
+    QCOMPARE(trx.UdpSvr()->BindingCount(), 2);
+    QCOMPARE(trx.UdpSvr()->Binding(1).iPort, quint16(48900));
 }
 
 void TestUdpNet::readAndSave_data()
