@@ -53,6 +53,7 @@ private Q_SLOTS:
     void farEndHangUpClosesPort();
     void allByteValuesPassUnchanged();
     void handlerThatWaitsGetsLaterChunksNested();
+    void busyProgramDoesNotSplitAChunk();
 };
 
 void TstComm::readInterval_data()
@@ -362,6 +363,22 @@ void TstComm::handlerThatWaitsGetsLaterChunksNested()
     QCOMPARE(deepest, 2);
     QTest::qWait(100);
     QCOMPARE(chunks.size(), 2);
+}
+
+void TstComm::busyProgramDoesNotSplitAChunk()
+{
+    // The line paused only 10 ms, but the program was busy for longer than the interval: the
+    // bytes that were waiting unread belong to the same chunk.
+    OPEN_ON_PTY(comm, pty);
+    TChunkLog log;
+    comm.SetOnReceiveData(log.Handler());
+    QVERIFY(pty.Write("AT+VER\r\n"));
+    QTest::qWait(10);
+    QVERIFY(pty.Write("+OK=V2.1.7\r\n"));
+    QThread::msleep(400); // no events are handled meanwhile
+    QTRY_COMPARE_WITH_TIMEOUT(log.Joined(), QByteArray("AT+VER\r\n+OK=V2.1.7\r\n"), 5000);
+    QTest::qWait(200);
+    QCOMPARE(log.Chunks.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TstComm)

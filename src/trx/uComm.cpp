@@ -50,8 +50,8 @@ TComm::TComm(QObject *AOwner)
     FChunker->SetOnChunk([this](const QByteArray &AChunk) { DeliverChunk(AChunk); });
     FChunker->SetOnPoll([this] {
         // Fetch bytes the event loop has not read yet; they belong to the current chunk.
-        if (FPort->isOpen())
-            FPort->waitForReadyRead(0);
+        if (FPort->isOpen() && !FPort->waitForReadyRead(0) && FPort->error() == QSerialPort::TimeoutError)
+            FPort->clearError(); // nothing waiting is no error
     });
     QObject::connect(FPort, &QSerialPort::readyRead, this, [this] { ReadAvailable(); });
     // Errors are handled from the event loop, never inside the port's own read handler, so
