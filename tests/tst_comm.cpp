@@ -261,6 +261,14 @@ void TstComm::missingPortFailsAndReopenFails()
     QVERIFY(!comm.StartComm()); // already open
     QVERIFY(comm.IsOpen());
 
+#if !defined(Q_OS_WIN)
+    // Settings the system cannot give are refused rather than silently replaced.
+    TComm odd;
+    odd.SetCommName(pty.SlavePath());
+    odd.SetStopBits(TStopBits::_1_5);
+    QVERIFY(!odd.StartComm());
+    QVERIFY(odd.LastError().contains("1.5"));
+#endif
     // A port in use by another component is refused.
     TComm other;
     other.SetCommName(pty.SlavePath());

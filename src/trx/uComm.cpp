@@ -189,6 +189,13 @@ bool TComm::StartComm()
         FsLastError = QStringLiteral("port already open");
         return false;
     }
+#if !defined(Q_OS_WIN)
+    // termios has no 1.5 stop bits: opening anyway would run the line with other settings.
+    if (FStopBits == TStopBits::_1_5) {
+        FsLastError = QStringLiteral("1.5 stop bits are not supported on this system");
+        return false;
+    }
+#endif
     FPort->setPortName(FsCommName);
     ApplyLine();
     ApplyFlow();
