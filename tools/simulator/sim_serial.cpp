@@ -6,6 +6,22 @@
 #include <QFileInfo>
 #include <QSocketNotifier>
 #include <QTimer>
+
+#if !defined(Q_OS_UNIX)
+// Pseudo-terminals exist on Unix systems only; elsewhere the serial side cannot start.
+SimSerialLink::SimSerialLink(std::unique_ptr<SimModule> module, SimSerialOptions options, QObject *parent)
+    : QObject(parent), m_module(std::move(module)), m_opt(std::move(options))
+{
+}
+SimSerialLink::~SimSerialLink() = default;
+bool SimSerialLink::start(QString *error)
+{
+    *error = QStringLiteral("the serial side needs pseudo-terminals (a Unix system)");
+    return false;
+}
+void SimSerialLink::readMaster() {}
+void SimSerialLink::writeNextPiece() {}
+#else
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -123,7 +139,8 @@ void SimSerialLink::receivedConfig(const QByteArray &bytes)
             continue;
         }
         if (c != '\r' && c != '\n') {
-            m_line.append(c);
+            if (m_line.size() < 4096) // a line without end is cut, not kept forever
+                m_line.append(c);
             continue;
         }
         if (m_line.isEmpty())
@@ -190,3 +207,4 @@ void SimSerialLink::writeRaw(const QByteArray &bytes)
         }
     }
 }
+#endif
