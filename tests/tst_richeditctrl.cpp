@@ -11,6 +11,7 @@
 #include <QTemporaryFile>
 #include <QtTest>
 
+#include <ctime>
 #include <thread>
 
 #include <unistd.h>
@@ -21,7 +22,7 @@ Q_DECLARE_METATYPE(TeLineType)
 Q_DECLARE_METATYPE(THexAscType)
 
 namespace {
-const QDateTime cAt(QDate(2026, 12, 13), QTime(14, 2, 7, 125));
+const TrLogStamp cAt{QDate(2026, 12, 13), QTime(14, 2, 7, 125)};
 const TsetHeadType cSerialFilter{htLineType, htWhois, htTime};
 }  // namespace
 
@@ -80,6 +81,22 @@ class TstRichEditCtrl : public QObject {
     const QString head = TRichEditCtrl::BuildHead(TsetHeadType{htTime}, ltTx, QString(), haHex, cAt);
     QLocale::setDefault(QLocale::c());
     QCOMPARE(head, QStringLiteral(">[14.02.07.125]"));
+  }
+
+  // Entries carry the local wall-clock time, not UTC.
+  void stampIsLocalTime() {
+    const QByteArray oldTz = qgetenv("TZ");
+    qputenv("TZ", "Asia/Shanghai");
+    tzset();
+    const TrLogStamp stamp = TrLogStamp::Now();
+    const QDateTime reference = QDateTime::currentDateTime();
+    if (oldTz.isNull())
+      qunsetenv("TZ");
+    else
+      qputenv("TZ", oldTz);
+    tzset();
+    const qint64 apart = QDateTime(stamp.date, stamp.time).msecsTo(reference);
+    QVERIFY2(apart >= 0 && apart < 2000, qPrintable(QString::number(apart)));
   }
 
   void lineLooks_data() {

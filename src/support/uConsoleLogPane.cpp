@@ -20,19 +20,30 @@ int AnsiColour(const TrLogColour& AColour) {
   return 30 + (red | green | blue);
 }
 
+bool IsControl(char16_t AUnit) {
+  return (AUnit < 0x20 && AUnit != '\n' && AUnit != '\t') || AUnit == 0x7F || (AUnit >= 0x80 && AUnit < 0xA0);
+}
+
 // Printable text with every control character but newline and tab shown as \xHH.
 QByteArray EscapeControls(const QString& AsText) {
-  QByteArray out;
-  out.reserve(AsText.size());
+  bool clean = true;
   for (const QChar c : AsText) {
-    const char16_t u = c.unicode();
-    if ((u < 0x20 && u != '\n' && u != '\t') || u == 0x7F || (u >= 0x80 && u < 0xA0)) {
-      out += QByteArrayLiteral("\\x") + QByteArray::number(static_cast<int>(u), 16).toUpper().rightJustified(2, '0');
-    } else {
-      out += QString(c).toUtf8();
+    if (IsControl(c.unicode())) {
+      clean = false;
+      break;
     }
   }
-  return out;
+  if (clean)
+    return AsText.toUtf8();
+  QString escaped;
+  escaped.reserve(AsText.size() + 16);
+  for (const QChar c : AsText) {
+    if (IsControl(c.unicode()))
+      escaped += QStringLiteral("\\x") + QStringLiteral("%1").arg(int(c.unicode()), 2, 16, QLatin1Char('0')).toUpper();
+    else
+      escaped += c;
+  }
+  return escaped.toUtf8();
 }
 
 }  // namespace

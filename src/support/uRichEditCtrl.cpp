@@ -3,6 +3,9 @@
 #include <QLocale>
 #include <QMutexLocker>
 
+#include <chrono>
+#include <ctime>
+
 namespace {
 
 constexpr TrLogColour cBlue = TrLogColour::Rgb(0, 0, 255);
@@ -22,13 +25,13 @@ const TrLineLook cLineLooks[] = {
 };
 
 // The locale's time separator: the first character after the hour field of its time format.
-QChar TimeSeparator() {
-  const QString format = QLocale().timeFormat(QLocale::ShortFormat);
+QChar TimeSeparatorOf(const QLocale& ALocale) {
+  const QString format = ALocale.timeFormat(QLocale::ShortFormat);
   for (int i = 0; i + 1 < format.size(); ++i) {
     const QChar c = format.at(i);
     if (c == QLatin1Char('h') || c == QLatin1Char('H')) {
       int j = i + 1;
-      while (j < format.size() && (format.at(j) == c))
+      while (j < format.size() && format.at(j) == c)
         ++j;
       if (j < format.size() && !format.at(j).isLetterOrNumber() && format.at(j) != QLatin1Char('\''))
         return format.at(j);
@@ -38,8 +41,38 @@ QChar TimeSeparator() {
   return QLatin1Char(':');
 }
 
-QString TwoDigits(int AiValue) {
-  return QStringLiteral("%1").arg(AiValue, 2, 10, QLatin1Char('0'));
+// Looking the format up costs more than the rest of an entry: remember it per thread while the
+// locale stays the same.
+QChar TimeSeparator() {
+  thread_local QLocale cachedLocale;
+  thread_local QChar cachedSep = TimeSeparatorOf(cachedLocale);
+  const QLocale current;
+  if (!(current == cachedLocale)) {
+    cachedLocale = current;
+    cachedSep = TimeSeparatorOf(current);
+  }
+  return cachedSep;
+}
+
+void AppendDigits(QString& AText, int AiValue, int AiWidth) {
+  QChar digits[4];
+  for (int i = AiWidth - 1; i >= 0; --i) {
+    digits[i] = QLatin1Char(char('0' + AiValue % 10));
+    AiValue /= 10;
+  }
+  AText.append(digits, AiWidth);
+}
+
+void AppendBracketed(QString& AText, QLatin1String AInner) {
+  AText += QLatin1Char('[');
+  AText += AInner;
+  AText += QLatin1Char(']');
+}
+
+void AppendBracketed(QString& AText, const QString& AInner) {
+  AText += QLatin1Char('[');
+  AText += AInner;
+  AText += QLatin1Char(']');
 }
 
 // Line breaks inside one logged text become '\n' whatever their form.
@@ -77,27 +110,52 @@ QString TRichEditCtrl::HexAscTag(THexAscType AHat) {
   }
 }
 
+TrLogStamp TrLogStamp::Now() {
+  // QDateTime::currentDateTime() looks the time zone up on every call; the C library keeps it.
+  const auto now = std::chrono::system_clock::now();
+  const qint64 ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
+  const std::time_t seconds = static_cast<std::time_t>(ms / 1000);
+  std::tm local{};
+#ifdef Q_OS_WIN
+  localtime_s(&local, &seconds);
+#else
+  localtime_r(&seconds, &local);
+#endif
+  return TrLogStamp{QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday),
+                    QTime(local.tm_hour, local.tm_min, local.tm_sec > 59 ? 59 : local.tm_sec, int(ms % 1000))};
+}
+
 QString TRichEditCtrl::BuildHead(TsetHeadType AFilter, TeLineType aLineType, const QString& asWhois,
-                                 THexAscType aHat, const QDateTime& ANow) {
-  QString head = QStringLiteral(">");
+                                 THexAscType aHat, const TrLogStamp& ANow) {
+  QString head;
+  head.reserve(64 + asWhois.size());
+  head += QLatin1Char('>');
   if (AFilter.Contains(htNull))
     return head;
   if (AFilter.Contains(htLineType))
-    head += QStringLiteral("[%1]").arg(QLatin1String(LineLook(aLineType).sHeadName));
+    AppendBracketed(head, QLatin1String(LineLook(aLineType).sHeadName));
   if (!asWhois.isEmpty() && AFilter.Contains(htWhois))
-    head += QStringLiteral("[%1]").arg(asWhois);
+    AppendBracketed(head, asWhois);
   if (AFilter.Contains(htDate)) {
-    const QDate date = ANow.date();
-    head += QStringLiteral("[%1-%2-%3]")
-                .arg(date.year(), 4, 10, QLatin1Char('0'))
-                .arg(TwoDigits(date.month()), TwoDigits(date.day()));
+    head += QLatin1Char('[');
+    AppendDigits(head, ANow.date.year(), 4);
+    head += QLatin1Char('-');
+    AppendDigits(head, ANow.date.month(), 2);
+    head += QLatin1Char('-');
+    AppendDigits(head, ANow.date.day(), 2);
+    head += QLatin1Char(']');
   }
   if (AFilter.Contains(htTime)) {
-    const QTime time = ANow.time();
     const QChar sep = TimeSeparator();
-    head += QLatin1Char('[') + TwoDigits(time.hour()) + sep + TwoDigits(time.minute()) + sep +
-            TwoDigits(time.second()) + sep + QStringLiteral("%1").arg(time.msec(), 3, 10, QLatin1Char('0')) +
-            QLatin1Char(']');
+    head += QLatin1Char('[');
+    AppendDigits(head, ANow.time.hour(), 2);
+    head += sep;
+    AppendDigits(head, ANow.time.minute(), 2);
+    head += sep;
+    AppendDigits(head, ANow.time.second(), 2);
+    head += sep;
+    AppendDigits(head, ANow.time.msec(), 3);
+    head += QLatin1Char(']');
   }
   if (AFilter.Contains(htHexAscType))
     head += HexAscTag(aHat);
@@ -106,7 +164,7 @@ QString TRichEditCtrl::BuildHead(TsetHeadType AFilter, TeLineType aLineType, con
 
 TrLogEntry TRichEditCtrl::BuildEntry(TsetHeadType AFilter, int AiHeadFontSize, int AiMsgFontSize,
                                      const QString& asMsg, TeLineType aLineType, const QString& asWhois,
-                                     THexAscType aHat, const QString& asMd, const QDateTime& ANow) {
+                                     THexAscType aHat, const QString& asMd, const TrLogStamp& ANow) {
   TrLogEntry entry;
   const QString head = BuildHead(AFilter, aLineType, asWhois, aHat, ANow);
   if (head != QLatin1String(">"))
@@ -123,7 +181,7 @@ void TRichEditCtrl::AddLine(const QString& asMsg, TeLineType aLineType, const QS
     return;
   try {
     TrLogEntry entry = BuildEntry(FHeadFilter, FHeadFontSize, FMsgFontSize, asMsg, aLineType, asWhois,
-                                  aHat, asMd, QDateTime::currentDateTime());
+                                  aHat, asMd, TrLogStamp::Now());
     FEdt->Post(std::move(entry));
   } catch (...) {
     // A log line that cannot be written is lost; the caller carries on.

@@ -3,7 +3,8 @@
 
 #include "uLogPane.h"
 
-#include <QDateTime>
+#include <QDate>
+#include <QTime>
 #include <QRecursiveMutex>
 #include <QObject>
 #include <QString>
@@ -49,6 +50,13 @@ class TsetHeadType {
 };
 
 inline constexpr TsetHeadType DefHeadFilter{htLineType, htHexAscType, htWhois, htTime};
+
+// Local date and time of an entry, read from the clock once.
+struct TrLogStamp {
+  QDate date;
+  QTime time;
+  static TrLogStamp Now();
+};
 
 // Look of the message line of each kind.
 struct TrLineLook {
@@ -96,11 +104,11 @@ class TRichEditCtrl : public QObject {
 
   // The head text for the given parts at the moment ANow (">" alone means: no head line).
   static QString BuildHead(TsetHeadType AFilter, TeLineType aLineType, const QString& asWhois,
-                           THexAscType aHat, const QDateTime& ANow);
+                           THexAscType aHat, const TrLogStamp& ANow);
   // The whole entry as it is handed to the pane.
   static TrLogEntry BuildEntry(TsetHeadType AFilter, int AiHeadFontSize, int AiMsgFontSize,
                                const QString& asMsg, TeLineType aLineType, const QString& asWhois,
-                               THexAscType aHat, const QString& asMd, const QDateTime& ANow);
+                               THexAscType aHat, const QString& asMd, const TrLogStamp& ANow);
 
  private:
   void AddFixedForm(const QString& sStr, TeLineType aLineType, const QString& aTmpWhois, const QString& asMd);
