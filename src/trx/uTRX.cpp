@@ -1,0 +1,189 @@
+#include "trx/uTRX.h"
+
+#include "parse/uParseImpl.h"
+#include "support/uHostUtils.h"
+#include "support/uPublic.h"
+
+#include <QPointer>
+
+namespace {
+
+// Received text passes through the single-byte code page and back: characters it
+// cannot hold become '?'; ASCII is unchanged.
+QString ThroughAnsi(const QString &AsText)
+{
+    QString out = AsText;
+    for (QChar &c : out)
+        if (c.unicode() > 0xFF)
+            c = QLatin1Char('?');
+    return out;
+}
+
+} // namespace
+
+TTrx::TTrx(QObject *AOwner)
+    : QObject(AOwner),
+      FIParseOrder(std::make_shared<TMultiOrderParse>(gsDefSearchWord)),
+      FIParseSearch(std::make_shared<TMultiOrderParse>(gsDefSearchWord)),
+      FDelay(DelayPumping)
+{
+}
+
+TTrx::~TTrx() = default;
+
+bool TTrx::DoSendStrToDev(TDevice *, const QString &)
+{
+    return true;
+}
+
+void TTrx::DoLogWarn(const QString &)
+{
+}
+
+bool TTrx::RefusedWhileBusy(const QString &AsWhat)
+{
+    if (!GetIsBusy())
+        return false;
+    DoLogWarn(QStringLiteral("%1被拒绝: 正在发送命令或处理回复，请稍后再试").arg(AsWhat));
+    return true;
+}
+
+bool TTrx::SendStrToDev(TDevice *ADev, const QString &AsStr)
+{
+    if (!ADev)
+        return false;
+    return DoSendStrToDev(ADev, AsStr);
+}
+
+bool TTrx::SendOrderToDev(TDevice *ADev, TOrder *AOrder)
+{
+    if (!AOrder)
+        return false;
+    return SendStrToDev(ADev, AOrder->sToSendText());
+}
+
+bool TTrx::SendOrdersToDev(TDevice *ADev, TOrders *AOrders, quint16 AiMaxSendCount, qint32 AiDelayMs)
+{
+    if (!ADev || !AOrders)
+        return false;
+    // One batch at a time: a batch started from a handler while another one pumps
+    // messages could rebuild or free the orders the first one is walking.
+    if (RefusedWhileBusy(QStringLiteral("批量发送")))
+        return false;
+    TBusyGuard busy(this);
+    QPointer<TTrx> self(this);
+    QString packet;
+    int n = 0;
+    const int count = AOrders->Count();
+    auto flush = [&]() -> bool {
+        const bool sent = SendStrToDev(ADev, packet);
+        packet.clear();
+        n = 0;
+        if (AiDelayMs > 0 && FDelay) {
+            const auto delay = FDelay; // the wait may free this transceiver
+            delay(AiDelayMs);
+        }
+        return sent && self;
+    };
+    for (int i = 0; i < count; ++i) {
+        TOrder *order = AOrders->GetItem(i);
+        const TQueryOrder *query = OrderAs<TQueryOrder>(order);
+        if (query && !query->bExpand())
+            continue;
+        packet += order->sToSendText();
+        order->SetOrderStatus(osWaitResult);
+        ++n;
+        if (n == AiMaxSendCount || i == count - 1) {
+            if (!flush())
+                return false;
+        }
+    }
+    if (!packet.isEmpty())
+        return flush();
+    return true;
+}
+
+bool TTrx::SendStrToDevs(const QString &AsStr)
+{
+    bool ok = true;
+    for (int i = 0; i < FDevices.Count(); ++i) {
+        TDevice *dev = FDevices.GetItem(i);
+        if (dev->DbChecked() && !SendStrToDev(dev, AsStr))
+            ok = false;
+    }
+    return ok;
+}
+
+bool TTrx::SendOrderToDevs(TOrder *AOrder)
+{
+    if (!AOrder)
+        return false;
+    return SendStrToDevs(AOrder->sToSendText());
+}
+
+bool TTrx::SendOrdersToDevs(TOrders *AOrders, quint16 AiMaxSendCount, qint32 AiDelayMs)
+{
+    if (RefusedWhileBusy(QStringLiteral("批量发送")))
+        return false;
+    // The registry cannot change meanwhile: searches are refused while busy.
+    bool ok = true;
+    for (int i = 0; i < FDevices.Count(); ++i) {
+        TDevice *dev = FDevices.GetItem(i);
+        if (dev->DbChecked() && !SendOrdersToDev(dev, AOrders, AiMaxSendCount, AiDelayMs))
+            ok = false;
+    }
+    return ok;
+}
+
+void TTrx::RegisterOnNewDev(TNewDevEvent ANewDev)
+{
+    OnNewDev = std::move(ANewDev);
+}
+
+void TTrx::RegisterOnRcvQuery(TRcvQueryEvent ARcvQuery)
+{
+    OnRcvQuery = std::move(ARcvQuery);
+}
+
+void TTrx::RegisterOnRcvSave(TRcvSaveEvent ARcvSave)
+{
+    OnRcvSave = std::move(ARcvSave);
+}
+
+void TTrx::PerformParseOrder(TDevice *ADev, const QString &AsRcv)
+{
+    if (!ADev)
+        return;
+    // Handlers may pump messages; the device and its orders must outlive this loop.
+    TBusyGuard busy(this);
+    const TOrderArray answered = FIParseOrder->GetArrOrder(ADev->Orders(), ThroughAnsi(AsRcv));
+    for (TOrder *order : answered) {
+        switch (OrderClassIndex(order->OrderClass())) {
+        case 0: {
+            auto *query = static_cast<TQueryOrder *>(order);
+            FIParseOrder->GetQueryOrder(query, query->Params(), query->sNewRcv());
+            if (OnRcvQuery)
+                OnRcvQuery(ADev, query);
+            break;
+        }
+        case 1: {
+            auto *save = static_cast<TSaveOrder *>(order);
+            FIParseOrder->GetSaveOrder(save, save->sNewRcv());
+            if (OnRcvSave)
+                OnRcvSave(ADev, save);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+void TTrx::PerformParseSearch(const QString &AsRcv, const TrSocketBinding &ABinding)
+{
+    TDevice *dev = FIParseSearch->AddNewDev(&FDevices, AsRcv, ABinding);
+    if (dev && OnNewDev) {
+        TBusyGuard busy(this);
+        OnNewDev(dev);
+    }
+}

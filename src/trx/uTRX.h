@@ -1,0 +1,87 @@
+// Transceiver base: owns the device registry and the two reply parsers, keeps the
+// registered event handlers, turns received text into events, and implements every send
+// operation on top of one transport hook (DoSendStrToDev) that each transport overrides.
+#pragma once
+
+#include "model/uDevice.h"
+#include "trx/uSendIntf.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class IParseOrder;
+class IParseSearch;
+struct TrSocketBinding;
+
+class TTrx : public QObject, public ISend
+{
+    Q_OBJECT
+public:
+    explicit TTrx(QObject *AOwner = nullptr);
+    ~TTrx() override;
+
+    TDevices *Devices() { return &FDevices; }
+
+    // Slots 10 to 18 of ISend; overridable by the transports.
+    bool SendStrToDev(TDevice *ADev, const QString &AsStr) override;
+    bool SendOrderToDev(TDevice *ADev, TOrder *AOrder) override;
+    bool SendOrdersToDev(TDevice *ADev, TOrders *AOrders, quint16 AiMaxSendCount, qint32 AiDelayMs) override;
+    bool SendStrToDevs(const QString &AsStr) override;
+    bool SendOrderToDevs(TOrder *AOrder) override;
+    bool SendOrdersToDevs(TOrders *AOrders, quint16 AiMaxSendCount, qint32 AiDelayMs) override;
+    void RegisterOnNewDev(TNewDevEvent ANewDev) override;
+    void RegisterOnRcvQuery(TRcvQueryEvent ARcvQuery) override;
+    void RegisterOnRcvSave(TRcvSaveEvent ARcvSave) override;
+
+    bool GetIsBusy() override { return FiBusy > 0; }
+
+    // The wait after each batch packet; DelayPumping unless replaced (tests count pauses).
+    void SetDelayFunc(std::function<void(int)> ADelay) { FDelay = std::move(ADelay); }
+
+    // Keeps the transceiver busy (GetIsBusy) while it lives. Used around every wait and
+    // every event dispatch in which handlers could otherwise free what is in use.
+    class TBusyGuard
+    {
+    public:
+        explicit TBusyGuard(TTrx *ATrx) : FTrx(ATrx) { ++FTrx->FiBusy; }
+        ~TBusyGuard()
+        {
+            if (FTrx) // the owner may have freed the transceiver during a wait
+                --FTrx->FiBusy;
+        }
+        TBusyGuard(const TBusyGuard &) = delete;
+        TBusyGuard &operator=(const TBusyGuard &) = delete;
+
+    private:
+        QPointer<TTrx> FTrx;
+    };
+
+    // Received AT text of a known device: judged orders raise OnRcvQuery / OnRcvSave.
+    void PerformParseOrder(TDevice *ADev, const QString &AsRcv);
+    // Received text from no known device: a valid search answer becomes a device.
+    void PerformParseSearch(const QString &AsRcv, const TrSocketBinding &ABinding);
+
+protected:
+    // The transport hook: sends one text to one device. The base sends nothing.
+    virtual bool DoSendStrToDev(TDevice *ADev, const QString &AsStr);
+    // A warning the operator must see (refused operations); the base drops it.
+    virtual void DoLogWarn(const QString &AsMsg);
+    // True (and a warning logged) when an operation that would change the registry or
+    // the orders in use has to be refused now.
+    bool RefusedWhileBusy(const QString &AsWhat);
+
+    TDevices FDevices;
+    TNewDevEvent OnNewDev;
+    TRcvQueryEvent OnRcvQuery;
+    TRcvSaveEvent OnRcvSave;
+    std::shared_ptr<IParseOrder> FIParseOrder;
+    std::shared_ptr<IParseSearch> FIParseSearch;
+
+private:
+    int FiBusy = 0;
+    std::function<void(int)> FDelay;
+};

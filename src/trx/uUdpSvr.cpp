@@ -1,0 +1,289 @@
+#include "trx/uUdpSvr.h"
+
+#include "parse/uParseCan.h"
+#include "support/IpHlpApi2.h"
+#include "support/uHostUtils.h"
+#include "support/uPublic.h"
+
+#include <QHostAddress>
+#include <QNetworkDatagram>
+#include <QUdpSocket>
+
+namespace {
+
+// Room for the answers of many modules arriving at once; the kernel may grant less.
+constexpr int cSocketReceiveBuffer = 4 * 1024 * 1024;
+
+// Windows reports ICMP port-unreachable as a connection reset on the next receive of a
+// UDP socket unless SIO_UDP_CONNRESET is switched off; elsewhere there is nothing to do.
+bool DisableUdpConnReset(QUdpSocket *ASocket)
+{
+#ifdef Q_OS_WIN
+    const qintptr fd = ASocket->socketDescriptor();
+    if (fd == -1)
+        return false;
+    DWORD bytes = 0;
+    BOOL off = FALSE;
+    return WSAIoctl(SOCKET(fd), 0x9800000C, &off, sizeof(off), nullptr, 0, &bytes, nullptr, nullptr) == 0;
+#else
+    Q_UNUSED(ASocket);
+    return true;
+#endif
+}
+
+QString Whois(const QString &AIp, quint16 APort, const char *AArrow, const QString &APeer, quint16 APeerPort)
+{
+    return QStringLiteral("%1:%2 %3 %4:%5").arg(AIp).arg(APort).arg(QLatin1String(AArrow), APeer).arg(APeerPort);
+}
+
+} // namespace
+
+TUdpSvr::TUdpSvr(QObject *AOwner)
+    : QObject(AOwner), FiLastPort(giDefSearchPort), FLocalIps(GetLocalIpList)
+{
+}
+
+TUdpSvr::~TUdpSvr()
+{
+    CloseAll();
+}
+
+QString TUdpSvr::BytesToText(const QByteArray &ABytes)
+{
+    QString out(ABytes.size(), Qt::Uninitialized);
+    for (int i = 0; i < ABytes.size(); ++i) {
+        const uchar b = uchar(ABytes.at(i));
+        out[i] = b > 0x7F ? QChar(QChar::ReplacementCharacter) : QChar(b);
+    }
+    return out;
+}
+
+QByteArray TUdpSvr::TextToBytes(const QString &AsText)
+{
+    QByteArray out(AsText.size(), Qt::Uninitialized);
+    for (int i = 0; i < AsText.size(); ++i) {
+        const ushort c = AsText.at(i).unicode();
+        out[i] = c > 0x7F ? '?' : char(c);
+    }
+    return out;
+}
+
+TRichEditCtrl *TUdpSvr::CreatLogCtrl(TLogPane *ARichEdit)
+{
+    delete FLogCtrl.data();
+    if (!ARichEdit)
+        return nullptr;
+    FLogCtrl = new TRichEditCtrl(ARichEdit, QString());
+    FLogCtrl->SetHeadFilter(DefHeadFilter);
+    FLogCtrl->SetMsgFontSize(12);
+    return FLogCtrl;
+}
+
+TrSocketBinding TUdpSvr::Binding(int AIndex) const
+{
+    if (AIndex < 0 || AIndex >= BindingCount())
+        return TrSocketBinding();
+    return FBindings[size_t(AIndex)]->Info;
+}
+
+bool TUdpSvr::BindingsCurrent(const QStringList &AList, quint16 AiPort) const
+{
+    if (int(FBindings.size()) != AList.size())
+        return false;
+    for (int i = 0; i < AList.size(); ++i) {
+        const TrSocketBinding &b = FBindings[size_t(i)]->Info;
+        if (b.sIP != AList.at(i) || b.iPort != AiPort)
+            return false;
+    }
+    return true;
+}
+
+bool TUdpSvr::F5Bindings(quint16 AiPort)
+{
+    QStringList ips;
+    FLocalIps(ips);
+    if (BindingsCurrent(ips, AiPort) && FbActive)
+        return true;
+    if (ips.isEmpty())
+        return true;
+    CloseAll();
+    FBindings.clear();
+    FiLastPort = AiPort;
+    if (FLogCtrl) {
+        QString list;
+        for (const QString &ip : ips)
+            list += ip + QStringLiteral("\r\n");
+        DoLog(QStringLiteral("本机IP:\r\n%1\r\n").arg(list), ltHint, QString(), haUnknow);
+        const int pid = GetUdpPortPid(AiPort);
+        if (pid > 0) {
+            FsLastError = QStringLiteral("UDP port %1 is held by process %2 (%3)")
+                              .arg(AiPort).arg(pid).arg(GetProcessPath(pid));
+            DoLog(QStringLiteral("UDP端口被占用\r\n端口号: %1\r\n进程ID: %2\r\n路径: %3")
+                      .arg(AiPort).arg(pid).arg(GetProcessPath(pid)),
+                  ltWarn, QString(), haUnknow);
+            return false;
+        }
+    }
+    for (int i = 0; i < ips.size(); ++i) {
+        auto b = std::make_unique<TBinding>();
+        b->Info.sIP = ips.at(i);
+        b->Info.iPort = AiPort;
+        b->Info.iIndex = i;
+        FBindings.push_back(std::move(b));
+    }
+    QString error;
+    if (!OpenAll(&error)) {
+        FsLastError = error;
+        CloseAll();
+        FBindings.clear();
+        return false;
+    }
+    return true;
+}
+
+bool TUdpSvr::OpenAll(QString *AsError)
+{
+    for (size_t i = 0; i < FBindings.size(); ++i) {
+        TBinding &b = *FBindings[i];
+        b.Socket = new QUdpSocket(this);
+        // No address sharing: a port that another program holds cannot be bound.
+        if (!b.Socket->bind(QHostAddress(b.Info.sIP), b.Info.iPort, QAbstractSocket::DontShareAddress)) {
+            *AsError = QStringLiteral("cannot bind %1:%2: %3%4")
+                           .arg(b.Info.sIP).arg(b.Info.iPort).arg(b.Socket->errorString(),
+                                b.Info.iPort < 1024 ? QStringLiteral(" (ports below 1024 need root or "
+                                                                     "CAP_NET_BIND_SERVICE)")
+                                                    : QString());
+            return false;
+        }
+        b.Socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, cSocketReceiveBuffer);
+        if (b.Info.iPort == 0)
+            b.Info.iPort = b.Socket->localPort();
+        const int index = int(i);
+        connect(b.Socket, &QUdpSocket::readyRead, this, [this, index] { ReadPending(index); });
+    }
+    FbActive = true;
+    return true;
+}
+
+void TUdpSvr::CloseAll()
+{
+    for (auto &b : FBindings) {
+        if (b->Socket) {
+            b->Socket->disconnect(this);
+            b->Socket->close();
+            b->Socket->deleteLater();
+            b->Socket = nullptr;
+        }
+    }
+    FbActive = false;
+}
+
+bool TUdpSvr::SetActive(bool AbActive)
+{
+    if (AbActive == FbActive)
+        return true;
+    if (!AbActive) {
+        CloseAll();
+        FBindings.clear();
+        return true;
+    }
+    return F5Bindings(FiLastPort) && FbActive;
+}
+
+bool TUdpSvr::SearchDev(const QString &AsKey, quint16 AiPort)
+{
+    const bool bound = F5Bindings(AiPort);
+    const bool sent = SendStrTo(gsBroadcastIp, AiPort, AsKey, -1);
+    return bound && sent;
+}
+
+bool TUdpSvr::SendStrTo(const QString &AIP, quint16 APort, const QString &AsStr, int AiBindingIndex)
+{
+    return SendBufTo(AIP, APort, TextToBytes(AsStr), AiBindingIndex);
+}
+
+bool TUdpSvr::SendBufTo(const QString &AIP, quint16 APort, const QByteArray &ABuffer, int AiBindingIndex)
+{
+    if (AiBindingIndex >= 0 && AiBindingIndex < BindingCount())
+        return BindingSendBufTo(*FBindings[size_t(AiBindingIndex)], AIP, APort, ABuffer);
+    for (auto &b : FBindings)
+        if (!BindingSendBufTo(*b, AIP, APort, ABuffer))
+            return false;
+    return true;
+}
+
+bool TUdpSvr::BindingSendBufTo(TBinding &ABinding, const QString &AIP, quint16 APort, const QByteArray &ABuffer)
+{
+    if (!ABinding.Socket)
+        return false;
+    if (!DisableUdpConnReset(ABinding.Socket))
+        return true; // nothing sent, nothing logged
+    const QString whois = Whois(ABinding.Info.sIP, ABinding.Info.iPort, "->", AIP, APort);
+    if (ABinding.Socket->writeDatagram(ABuffer, QHostAddress(AIP), APort) != ABuffer.size()) {
+        FsLastError = QStringLiteral("send from %1:%2 to %3:%4 failed: %5")
+                          .arg(ABinding.Info.sIP).arg(ABinding.Info.iPort).arg(AIP).arg(APort)
+                          .arg(ABinding.Socket->errorString());
+        DoLog(QStringLiteral("发送失败: %1").arg(ABinding.Socket->errorString()), ltWarn, whois, haUnknow);
+        return false;
+    }
+    DoLog(BytesToText(ABuffer), ltTx, whois, haAsc);
+    if (gbDebug)
+        DoLog(BytesToHexStr(ABuffer, QStringLiteral(" ")), ltTx, whois, haHex);
+    return true;
+}
+
+void TUdpSvr::ReadPending(int AIndex)
+{
+    // A handler may close or rebuild the bindings; re-check the socket on every round.
+    while (AIndex < BindingCount() && FBindings[size_t(AIndex)]->Socket
+           && FBindings[size_t(AIndex)]->Socket->hasPendingDatagrams()) {
+        TBinding &b = *FBindings[size_t(AIndex)];
+        const qint64 size = b.Socket->pendingDatagramSize();
+        if (size > cRecvBufferSize || size < 0) {
+            char dummy;
+            QHostAddress from;
+            quint16 fromPort = 0;
+            b.Socket->readDatagram(&dummy, 1, &from, &fromPort);
+            DoOnUDPException(size < 0 ? QStringLiteral("接收错误: %1").arg(b.Socket->errorString())
+                                      : QStringLiteral("接收的数据报过长 (%1 字节, 上限 %2 字节), 已丢弃: %3:%4 <- %5:%6")
+                                            .arg(size).arg(cRecvBufferSize).arg(b.Info.sIP).arg(b.Info.iPort)
+                                            .arg(from.toString()).arg(fromPort));
+            continue;
+        }
+        const QNetworkDatagram d = b.Socket->receiveDatagram(cRecvBufferSize);
+        if (!d.isValid())
+            continue;
+        b.Info.sPeerIP = QHostAddress(d.senderAddress().toIPv4Address()).toString();
+        b.Info.iPeerPort = quint16(d.senderPort());
+        DoUDPRead(d.data(), b.Info);
+    }
+}
+
+void TUdpSvr::DoUDPRead(const QByteArray &AData, const TrSocketBinding &ABinding)
+{
+    const QString text = BytesToText(AData);
+    const QString whois = Whois(ABinding.sIP, ABinding.iPort, "<-", ABinding.sPeerIP, ABinding.iPeerPort);
+    const TeLineType kind = text.startsWith(QLatin1String("ERR")) ? ltRxErr : ltRxOk;
+    if (gbDebug || !TCanStatusParse::IsCanPacket(text))
+        DoLog(text, kind, whois, haAsc);
+    if (gbDebug)
+        DoLog(BytesToHexStr(AData, QStringLiteral(" ")), kind, whois, haHex);
+    if (FOnUDPRead) {
+        // copy: the handler may rebuild the bindings
+        const TrSocketBinding binding = ABinding;
+        FOnUDPRead(AData, binding);
+    }
+}
+
+void TUdpSvr::DoOnUDPException(const QString &AsError)
+{
+    DoLog(AsError, ltWarn, objectName(), haUnknow);
+}
+
+void TUdpSvr::DoLog(const QString &AsMsg, TeLineType ALineType, const QString &AsWhois, THexAscType AHat)
+{
+    if (!FLogCtrl)
+        return;
+    const bool traffic = ALineType == ltTx || ALineType == ltRxOk || ALineType == ltRxErr || ALineType == ltRxOther;
+    FLogCtrl->AddLine(AsMsg, ALineType, AsWhois, traffic ? AHat : haUnknow);
+}

@@ -1,0 +1,95 @@
+// The UDP endpoint of the network transport: one socket binding per local IPv4 address,
+// all on the same port, so that a broadcast leaves through every interface and every
+// answer comes back on the binding of the interface it was reached through. Sends go
+// through one chosen binding or through all; every datagram is written to the traffic log.
+//
+// Sockets live on the user-interface thread's event loop: received datagrams and receive
+// errors are handled there, one at a time, in arrival order.
+#pragma once
+
+#include "model/uBinding.h"
+#include "support/uRichEditCtrl.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QUdpSocket;
+
+class TUdpSvr : public QObject
+{
+    Q_OBJECT
+public:
+    // Largest datagram delivered; longer ones are a receive error and are dropped.
+    static constexpr int cRecvBufferSize = 8192;
+
+    using TUdpReadEvent = std::function<void(const QByteArray &AData, const TrSocketBinding &ABinding)>;
+    using TLocalIpSource = std::function<int(QStringList &AList)>;
+
+    explicit TUdpSvr(QObject *AOwner = nullptr);
+    ~TUdpSvr() override;
+
+    TRichEditCtrl *LogCtrl() const { return FLogCtrl; }
+    // Replaces the traffic log writer by a new one on the pane and returns it.
+    TRichEditCtrl *CreatLogCtrl(TLogPane *ARichEdit);
+
+    // Makes the bindings match the local IPv4 addresses on AiPort and opens the server.
+    // False when the port is held by another program or a binding failed.
+    bool F5Bindings(quint16 AiPort);
+    // F5Bindings, whatever its result, then one broadcast of AsKey through every binding;
+    // true when both succeeded.
+    bool SearchDev(const QString &AsKey, quint16 AiPort);
+    // One datagram: through binding AiBindingIndex when it is a valid position, else
+    // through every binding in list order. False (reason in LastError, logged as a
+    // warning) when a send failed; the remaining bindings are then not tried.
+    bool SendStrTo(const QString &AIP, quint16 APort, const QString &AsStr, int AiBindingIndex);
+    bool SendBufTo(const QString &AIP, quint16 APort, const QByteArray &ABuffer, int AiBindingIndex);
+
+    bool Active() const { return FbActive; }
+    // Opens (on the last port, 48899 at first) or closes every binding.
+    bool SetActive(bool AbActive);
+    int BindingCount() const { return int(FBindings.size()); }
+    TrSocketBinding Binding(int AIndex) const;
+    QString LastError() const { return FsLastError; }
+
+    // The read event: a received datagram with the binding it arrived on.
+    void SetOnUDPRead(TUdpReadEvent AEvent) { FOnUDPRead = std::move(AEvent); }
+    // Where the local addresses come from (GetLocalIpList unless replaced).
+    void SetLocalIpSource(TLocalIpSource ASource) { FLocalIps = std::move(ASource); }
+
+    // One byte per character: received bytes above 0x7F become U+FFFD; sent characters
+    // above 0x7F become '?'.
+    static QString BytesToText(const QByteArray &ABytes);
+    static QByteArray TextToBytes(const QString &AsText);
+
+protected:
+    virtual void DoUDPRead(const QByteArray &AData, const TrSocketBinding &ABinding);
+    virtual void DoOnUDPException(const QString &AsError);
+
+private:
+    struct TBinding
+    {
+        QUdpSocket *Socket = nullptr;
+        TrSocketBinding Info;
+    };
+    bool BindingsCurrent(const QStringList &AList, quint16 AiPort) const;
+    void CloseAll();
+    bool OpenAll(QString *AsError);
+    void ReadPending(int AIndex);
+    bool BindingSendBufTo(TBinding &ABinding, const QString &AIP, quint16 APort, const QByteArray &ABuffer);
+    void DoLog(const QString &AsMsg, TeLineType ALineType, const QString &AsWhois, THexAscType AHat);
+
+    QPointer<TRichEditCtrl> FLogCtrl;
+    std::vector<std::unique_ptr<TBinding>> FBindings;
+    bool FbActive = false;
+    quint16 FiLastPort;
+    QString FsLastError;
+    TUdpReadEvent FOnUDPRead;
+    TLocalIpSource FLocalIps;
+};

@@ -1,0 +1,113 @@
+#include "trx/uUdpTrx.h"
+
+#include "parse/uParseImpl.h"
+#include "support/uPublic.h"
+
+TUdpTrx::TUdpTrx(QObject *AOwner)
+    : TTrx(AOwner), FUdpSvr(new TUdpSvr(this)), FiSearchPort(giDefSearchPort)
+{
+    FUdpSvr->SetOnUDPRead([this](const QByteArray &AData, const TrSocketBinding &ABinding) {
+        HandleUdpRead(AData, ABinding);
+    });
+    SetSearchWord(gsDefSearchWord);
+}
+
+TUdpTrx::~TUdpTrx() = default;
+
+void TUdpTrx::SetSearchWord(const QString &AValue)
+{
+    FsSearchWord = AValue;
+    FIParseSearch = std::make_shared<TMultiOrderParse>(AValue);
+}
+
+TDevice *TUdpTrx::GetCurrentDev()
+{
+    return FCurrentDev;
+}
+
+QString TUdpTrx::GetDevsRowCaption()
+{
+    return TDevices::GetDevsRowCaption(&FDevices);
+}
+
+void TUdpTrx::SetTrxParam(const std::any &ApParam)
+{
+    const auto *param = std::any_cast<TrUdpTrxParam>(&ApParam);
+    if (!param)
+        return;
+    SetSearchWord(param->_sSearchWord);
+    SetSearchPort(param->_iSearchPort);
+}
+
+bool TUdpTrx::GetIsActive()
+{
+    return FUdpSvr->Active();
+}
+
+bool TUdpTrx::SetIsActive(bool AbActive)
+{
+    FUdpSvr->SetActive(AbActive);
+    return FUdpSvr->Active() == AbActive;
+}
+
+bool TUdpTrx::Search()
+{
+    // Emptying the registry frees every device and its orders: never while a batch or
+    // a reply's handlers are using them.
+    if (RefusedWhileBusy(QStringLiteral("搜索设备")))
+        return false;
+    FCurrentDev = nullptr;
+    FDevices.Clear();
+    return FUdpSvr->SearchDev(TSearchOrder::EncodeToSend(FsSearchWord), FiSearchPort);
+}
+
+TRichEditCtrl *TUdpTrx::CreatLogCtrl(TLogPane *ARichEdit)
+{
+    return FUdpSvr->CreatLogCtrl(ARichEdit);
+}
+
+void TUdpTrx::RegisterOnCanStatus(TRcvCanStatusEvent ARcvCanStatus)
+{
+    OnRcvCanStatus = std::move(ARcvCanStatus);
+}
+
+bool TUdpTrx::DoSendStrToDev(TDevice *ADev, const QString &AsStr)
+{
+    return FUdpSvr->SendStrTo(ADev->BindPeerIP(), ADev->BindPeerPort(), AsStr, ADev->BindIndex());
+}
+
+void TUdpTrx::DoLogWarn(const QString &AsMsg)
+{
+    if (TRichEditCtrl *log = FUdpSvr->LogCtrl())
+        log->AddWarn(AsMsg);
+}
+
+TDevice *TUdpTrx::DevByPath(const TrSocketBinding &ABinding) const
+{
+    // A module reachable through two local interfaces answers the search on both, from the
+    // same address and port: each answer is a device of its own, told apart by the binding.
+    for (int i = 0; i < FDevices.Count(); ++i) {
+        TDevice *d = FDevices.GetItem(i);
+        if (d->BindPeerPort() == ABinding.iPeerPort && d->BindIndex() == ABinding.iIndex
+            && d->BindPeerIP() == ABinding.sPeerIP)
+            return d;
+    }
+    return nullptr;
+}
+
+void TUdpTrx::HandleUdpRead(const QByteArray &AData, const TrSocketBinding &ABinding)
+{
+    const QString text = TUdpSvr::BytesToText(AData);
+    TDevice *dev = DevByPath(ABinding);
+    if (!dev) {
+        PerformParseSearch(text, ABinding);
+        return;
+    }
+    const TrCanStatus status = FCanParse.GetCanStatus(text);
+    if (OnRcvCanStatus && status.bValid) {
+        TBusyGuard busy(this);
+        OnRcvCanStatus(dev, status.CanCmd, status.CanValue);
+        return;
+    }
+    PerformParseOrder(dev, text);
+}

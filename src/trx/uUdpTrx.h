@@ -1,0 +1,62 @@
+// The transceiver for modules on the network: searches by broadcasting the search word,
+// sends to a module back to the address and port its search answer came from through the
+// same local binding, and sorts every received datagram into search answers, CAN status
+// reports and AT reply text.
+#pragma once
+
+#include "parse/uParseCan.h"
+#include "trx/uTRX.h"
+#include "trx/uUdpSvr.h"
+
+#include <QString>
+
+// Settings record of the network transport (SetTrxParam).
+struct TrUdpTrxParam
+{
+    QString _sSearchWord;
+    quint16 _iSearchPort = 0;
+    quint16 _iBindPort = 0; // filled with the same port by the window; not read here
+};
+
+class TUdpTrx : public TTrx
+{
+    Q_OBJECT
+public:
+    explicit TUdpTrx(QObject *AOwner = nullptr);
+    ~TUdpTrx() override;
+
+    TUdpSvr *UdpSvr() const { return FUdpSvr; }
+    const QString &sSearchWord() const { return FsSearchWord; }
+    void SetSearchWord(const QString &AValue);
+    quint16 iSearchPort() const { return FiSearchPort; }
+    void SetSearchPort(quint16 AValue) { FiSearchPort = AValue; }
+
+    // ISend
+    TDevice *GetCurrentDev() override;
+    void SetCurrentDev(TDevice *ADev) override { FCurrentDev = ADev; }
+    TDevices *GetDevices() override { return &FDevices; }
+    QString GetDevsRowCaption() override;
+    void SetTrxParam(const std::any &ApParam) override;
+    bool GetIsActive() override;
+    bool SetIsActive(bool AbActive) override;
+    bool Search() override;
+    TRichEditCtrl *CreatLogCtrl(TLogPane *ARichEdit) override;
+    void RegisterOnCanStatus(TRcvCanStatusEvent ARcvCanStatus) override;
+
+    // The server's read event.
+    void HandleUdpRead(const QByteArray &AData, const TrSocketBinding &ABinding);
+
+protected:
+    bool DoSendStrToDev(TDevice *ADev, const QString &AsStr) override;
+    void DoLogWarn(const QString &AsMsg) override;
+    // The device that answered from this peer address and port on this binding.
+    TDevice *DevByPath(const TrSocketBinding &ABinding) const;
+
+private:
+    TUdpSvr *FUdpSvr;
+    TDevice *FCurrentDev = nullptr;
+    QString FsSearchWord;
+    quint16 FiSearchPort;
+    TCanStatusParse FCanParse;
+    TRcvCanStatusEvent OnRcvCanStatus;
+};
