@@ -204,6 +204,61 @@ class TstNetns : public QObject {
     QVERIFY(nowhere.Error().contains(QStringLiteral("cannot open namespace")));
   }
 
+  // The script builds the same network for a command, passes its status on and removes the
+  // network afterwards; "cleanup" removes networks whose owner has ended.
+  void script() {
+    TTestNet probe;
+    VIREO_REQUIRE_TESTNET(probe);
+    if (QStandardPaths::findExecutable(QStringLiteral("socat")).isEmpty())
+      QSKIP("socat not found (scripts/setup.sh installs it)");
+    const QString script = QStringLiteral(VIREO_SOURCE_DIR "/scripts/netns.sh");
+    const QString inner = QStringLiteral(
+        "set -e\n"
+        "echo PREFIX=$VIREO_NS_PREFIX\n"
+        "ip netns exec \"$VIREO_NS_MOD\" timeout 20 socat -u UDP-RECVFROM:48899 STDOUT > \"$OUT\" &\n"
+        "for i in $(seq 50); do ip netns exec \"$VIREO_NS_MOD\" ss -uln | grep -q 48899 && break; sleep 0.1; done\n"
+        "echo search | ip netns exec \"$VIREO_NS_WB\" socat -u STDIN "
+        "UDP-DATAGRAM:255.255.255.255:48899,broadcast,bind=198.18.2.1\n"
+        "wait\n"
+        "exit 3\n");
+    QTemporaryFile received;
+    QVERIFY(received.open());
+    QProcess run;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("OUT"), received.fileName());
+    run.setProcessEnvironment(env);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(script, {QStringLiteral("with"), QStringLiteral("--"), QStringLiteral("bash"), QStringLiteral("-c"), inner});
+    QVERIFY(run.waitForFinished(60000));
+    const QByteArray out = run.readAll();
+    QCOMPARE(run.exitCode(), 3);
+    const QString prefix = PrefixIn(out);
+    QVERIFY2(prefix.startsWith(QStringLiteral("vireo-")), out.constData());
+    QVERIFY(TTestNet::ExistingNamespaces(prefix).isEmpty());
+    QCOMPARE(received.readAll(), QByteArray("search\n"));
+
+    // A network left behind by an owner that has ended.
+    QProcess owner;
+    owner.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+    QVERIFY(owner.waitForStarted());
+    QProcess up;
+    up.start(script, {QStringLiteral("up"), QStringLiteral("--owner"), QString::number(owner.processId()),
+                      QStringLiteral("--subnets"), QStringLiteral("1")});
+    QVERIFY(up.waitForFinished(60000));
+    QCOMPARE(up.exitCode(), 0);
+    const QByteArray vars = up.readAllStandardOutput();
+    const int at = vars.indexOf("VIREO_NS_PREFIX=");
+    QVERIFY2(at >= 0, vars.constData());
+    const QString leftPrefix = QString::fromLatin1(vars.mid(at + 16, vars.indexOf('\n', at) - at - 16));
+    QCOMPARE(TTestNet::ExistingNamespaces(leftPrefix).size(), 3);
+    QCOMPARE(QProcess::execute(script, {QStringLiteral("cleanup")}), 0);
+    QCOMPARE(TTestNet::ExistingNamespaces(leftPrefix).size(), 3);  // its owner still runs
+    owner.kill();
+    owner.waitForFinished();
+    QCOMPARE(QProcess::execute(script, {QStringLiteral("cleanup")}), 0);
+    QVERIFY(TTestNet::ExistingNamespaces(leftPrefix).isEmpty());
+  }
+
   void misuseIsReported() {
     TTestNet net;
     VIREO_REQUIRE_TESTNET(net);

@@ -10,6 +10,13 @@
 //    on the pane's thread is applied at once (after anything still queued), unless batching is on.
 //
 // Writers (TRichEditCtrl) are QObject children of their pane and are deleted with it.
+//
+// A window pane on QPlainTextEdit implements ILogView like this: LineCount() = blockCount();
+// Clear() = clear(); BeginUpdate()/EndUpdate() open and close one edit block on a cursor kept at
+// the end (undo off); AppendLine() inserts a block with a QTextCharFormat prepared per look
+// (colour or the palette's window-text colour, bold, point size); ScrollToEnd() moves the
+// vertical scroll bar to its maximum only if it was there before the block. The widget owns a
+// TLogPane with a short batch interval (SetBatchIntervalMs) so that a burst costs one repaint.
 
 #include <QObject>
 #include <QString>

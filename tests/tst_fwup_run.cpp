@@ -1,0 +1,361 @@
+// Whole upgrade runs against the simulator in a test network: the upgrade
+// server in the workbench namespace, modules in boot mode in their own.
+#include "TestNet.h"
+#include "RecordingLogPane.h"
+
+#include "fwup/uFwUpRun.h"
+#include "fwup/uFwUpSvr.h"
+#include "fwup/uRawBootp.h"
+#include "support/uRichEditCtrl.h"
+
+#include <QCryptographicHash>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QString cModMac = QStringLiteral("02560000AA01");
+
+// The test network with the simulator in "mod" and what it reported.
+class TUpgradeNet {
+public:
+    TTestNet Net;
+    QProcess *Sim = nullptr;
+    QByteArray Out;
+
+    bool Build(const QStringList &AExtraModIps = {})
+    {
+        if (!Net.BuildStandard(2))
+            return false;
+        for (const QString &ip : AExtraModIps)
+            if (!Net.AddAddress(Net.Ns("mod"), "net1", ip + "/24"))
+                return false;
+        return true;
+    }
+    bool StartSim(const QStringList &AArgs)
+    {
+        const QString sim = QStringLiteral(VIREO_BIN_DIR "/vireo-sim");
+        Sim = Net.Start(Net.Ns("mod"), sim,
+                        QStringList{"--no-udp", "--upgrade", "--bootp-retry", "300"} + AArgs);
+        return Sim && WaitFor("vireo-sim ready");
+    }
+    bool WaitFor(const QByteArray &AText, int AiMs = 15000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!Out.contains(AText) && t.elapsed() < AiMs) {
+            Sim->waitForReadyRead(50);
+            Out += Sim->readAllStandardOutput();
+            QCoreApplication::processEvents();
+            if (Sim->state() == QProcess::NotRunning) {
+                Out += Sim->readAll();
+                break;
+            }
+        }
+        return Out.contains(AText);
+    }
+};
+
+// What one run showed, in the order it showed it.
+struct TRunWatch {
+    QStringList Steps[3];
+    int iEnded = 0;
+    bool bSuccess = false;
+    int iFailedStep = -1;
+    QString sFailText;
+
+    void Attach(TFwUpRun &ARun)
+    {
+        ARun.OnStepInfo = [this](int i, const QString &c, bool) { Steps[i] << c; };
+        ARun.OnRunEnded = [this](bool ok, int step, const QString &c) {
+            ++iEnded;
+            bSuccess = ok;
+            iFailedStep = ok ? -1 : step;
+            sFailText = c;
+        };
+    }
+};
+
+QString WriteFirmware(QTemporaryDir &ADir, const QString &AName, const QByteArray &AId, int AiBody)
+{
+    QByteArray body(AiBody, Qt::Uninitialized);
+    QRandomGenerator g(AiBody);
+    for (char &c : body)
+        c = static_cast<char>(g.bounded(256));
+    QFile f(ADir.filePath(AName));
+    f.open(QIODevice::WriteOnly);
+    f.write(AId + body);
+    return f.fileName();
+}
+
+QByteArray Sha256From4(const QString &AFile)
+{
+    QFile f(AFile);
+    f.open(QIODevice::ReadOnly);
+    return QCryptographicHash::hash(f.readAll().mid(4), QCryptographicHash::Sha256).toHex();
+}
+
+} // namespace
+
+class TstFwUpRun : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void wholeUpgrade_data();
+    void wholeUpgrade();
+    void macMismatchThenRightMac();
+    void identifierMismatchFails();
+    void noBootpRequestWithinLimit();
+    void fourByteFileIsRefused();
+    void twoRunsAtOnce();
+    void closedDuringTransfer();
+};
+
+void TstFwUpRun::wholeUpgrade_data()
+{
+    QTest::addColumn<QStringList>("simArgs");
+    QTest::addColumn<int>("size");
+
+    QTest::newRow("plain RFC 1350") << QStringList() << 70000;
+    QTest::newRow("blksize 1428, tsize") << QStringList{"--tftp-option", "blksize=1428", "--tftp-option", "tsize=0"}
+                                         << 200000;
+    QTest::newRow("windowsize 8") << QStringList{"--tftp-option", "blksize=1024", "--tftp-option", "windowsize=8"}
+                                  << 300001;
+    QTest::newRow("one byte") << QStringList() << 1;
+}
+
+void TstFwUpRun::wholeUpgrade()
+{
+    QFETCH(QStringList, simArgs);
+    QFETCH(int, size);
+    TUpgradeNet un;
+    un.Build();
+    VIREO_REQUIRE_TESTNET(un.Net);
+    QVERIFY(un.StartSim(QStringList{"--ip", TTestNet::cModIp1, "--mac", cModMac, "--firmware-id", "VR01"} + simArgs));
+    QTemporaryDir dir;
+    const QString fw = WriteFirmware(dir, "fw.bin", "VR01", size);
+
+    VIREO_ENTER_NS(scope, un.Net.Ns("wb"));
+    TRecordingLogPane pane;
+    auto svr = std::make_shared<TFwUpSvr>();
+    svr->CreatLogCtrl(&pane);
+    auto run = TFwUpRun::Make(svr);
+    TRunWatch w;
+    w.Attach(*run);
+    run->ParamInit(fw, "02 56 00 00 aa 01", TTestNet::cModIp1, TTestNet::cWbIp1, -1);
+    run->SetNoChkMac(false);
+    QVERIFY(run->cxButtonStartUpClick());
+    QVERIFY(run->GetbEnable());
+    QTRY_COMPARE_WITH_TIMEOUT(w.iEnded, 1, 20000);
+    QVERIFY2(w.bSuccess, qPrintable(w.sFailText));
+    QCOMPARE(run->StepCaption(0), QStringLiteral("1. 进入升级状态(成功)"));
+    QCOMPARE(run->StepCaption(1), QStringLiteral("2. 验证升级信息(成功)"));
+    QCOMPARE(run->StepCaption(2), QStringLiteral("3. 传输固件(成功)"));
+    QVERIFY(w.Steps[2].contains(QStringLiteral("3. 传输固件(请耐心等待...)")));
+    QVERIFY(!run->GetbEnable());
+    QVERIFY(un.WaitFor("upgrade-ok " + cModMac.toLatin1()));
+    QVERIFY2(un.Out.contains(QStringLiteral("upgrade-ok %1 %2 ").arg(cModMac).arg(size).toLatin1() + Sha256From4(fw)),
+             un.Out.constData());
+    QVERIFY(un.Out.contains(QStringLiteral("bootp-answer %1 %2 %3").arg(cModMac, TTestNet::cModIp1, TTestNet::cWbIp1).toLatin1()));
+    // The log tells the story: the request from 0.0.0.0:68, the read request, the result.
+    QTRY_VERIFY(pane.View().Contains(QStringLiteral("[BOOTP] 198.18.1.1:67 <- 0.0.0.0:68")));
+    QTRY_VERIFY(pane.View().Contains(QStringLiteral("请求文件 firmware.bin")));
+    QTRY_VERIFY(pane.View().Contains(QStringLiteral("固件升级 成功")));
+    run->FormClose();
+    QVERIFY(!svr->GetbServerActive());
+}
+
+void TstFwUpRun::macMismatchThenRightMac()
+{
+    TUpgradeNet un;
+    un.Build();
+    VIREO_REQUIRE_TESTNET(un.Net);
+    // The module takes a while to come up in boot mode; meanwhile another
+    // module's request arrives.
+    QVERIFY(un.StartSim({"--ip", TTestNet::cModIp1, "--mac", cModMac, "--bootp-delay", "1500"}));
+    QTemporaryDir dir;
+    const QString fw = WriteFirmware(dir, "fw.bin", "VR01", 5000);
+
+    VIREO_ENTER_NS(scope, un.Net.Ns("wb"));
+    auto svr = std::make_shared<TFwUpSvr>();
+    auto run = TFwUpRun::Make(svr);
+    TRunWatch w;
+    w.Attach(*run);
+    run->ParamInit(fw, cModMac, TTestNet::cModIp1, TTestNet::cWbIp1, -1);
+    run->SetNoChkMac(false);
+    QVERIFY(run->cxButtonStartUpClick());
+    {
+        VIREO_ENTER_NS(modScope, un.Net.Ns("mod"));
+        TBootpPacket p = TBootpPacket::Zeroed();
+        p.ucOp = 1;
+        p.ucHType = 1;
+        p.ucHLen = 6;
+        const QByteArray otherMac = QByteArray::fromHex("0256000000BB");
+        std::memcpy(p.pucCHAddr, otherMac.constData(), 6);
+        std::memcpy(p.pcSName, "VR01", 4);
+        QString err;
+        QVERIFY2(SendRawFrame(QHostAddress(TTestNet::cModIp1),
+                              BuildBootpClientFrame(otherMac, QByteArray(reinterpret_cast<char *>(p.ArrByte()), 300), 68, 67),
+                              &err),
+                 qPrintable(err));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(w.Steps[1].contains(QStringLiteral("2. 验证升级信息(MAC不匹配)")), 5000);
+    QCOMPARE(w.iEnded, 0);
+    QVERIFY(run->GetbEnable());
+    QTRY_COMPARE_WITH_TIMEOUT(w.iEnded, 1, 20000);
+    QVERIFY2(w.bSuccess, qPrintable(w.sFailText));
+    QVERIFY(un.WaitFor("upgrade-ok"));
+    run->FormClose();
+}
+
+void TstFwUpRun::identifierMismatchFails()
+{
+    TUpgradeNet un;
+    un.Build();
+    VIREO_REQUIRE_TESTNET(un.Net);
+    QVERIFY(un.StartSim({"--ip", TTestNet::cModIp1, "--mac", cModMac, "--upgrade-fault", "wrong-id"}));
+    QTemporaryDir dir;
+    const QString fw = WriteFirmware(dir, "fw.bin", "VR01", 5000);
+
+    VIREO_ENTER_NS(scope, un.Net.Ns("wb"));
+    auto svr = std::make_shared<TFwUpSvr>();
+    auto run = TFwUpRun::Make(svr);
+    TRunWatch w;
+    w.Attach(*run);
+    run->ParamInit(fw, cModMac, TTestNet::cModIp1, TTestNet::cWbIp1, -1);
+    QVERIFY(run->cxButtonStartUpClick());
+    QTRY_COMPARE_WITH_TIMEOUT(w.iEnded, 1, 10000);
+    QVERIFY(!w.bSuccess);
+    QCOMPARE(w.iFailedStep, 1);
+    QCOMPARE(w.sFailText, QStringLiteral("2. 验证升级信息(标识不匹配)"));
+    QVERIFY(run->StepFailed(1));
+    QVERIFY(!run->GetbEnable());
+    // The module got no answer: the run ended, so its repeated requests are not answered.
+    QTest::qWait(800);
+    QVERIFY(!un.Out.contains("bootp-answer"));
+    run->FormClose();
+}
+
+void TstFwUpRun::noBootpRequestWithinLimit()
+{
+    TUpgradeNet un;
+    un.Build();
+    VIREO_REQUIRE_TESTNET(un.Net);
+    QVERIFY(un.StartSim({"--ip", TTestNet::cModIp1, "--mac", cModMac, "--upgrade-fault", "silent"}));
+    QTemporaryDir dir;
+    const QString fw = WriteFirmware(dir, "fw.bin", "VR01", 100);
+
+    VIREO_ENTER_NS(scope, un.Net.Ns("wb"));
+    auto svr = std::make_shared<TFwUpSvr>();
+    auto run = TFwUpRun::Make(svr, 2, 250);   // 2-second limit, ticks every 250 ms
+    TRunWatch w;
+    w.Attach(*run);
+    run->ParamInit(fw, cModMac, TTestNet::cModIp1, TTestNet::cWbIp1, -1);
+    QVERIFY(run->cxButtonStartUpClick());
+    QTRY_COMPARE_WITH_TIMEOUT(w.iEnded, 1, 10000);
+    QCOMPARE(w.iFailedStep, 0);
+    QCOMPARE(w.sFailText, QStringLiteral("1. 进入升级状态(超过2s,失败)"));
+    // The countdown ran from the limit down to 0 before the failure.
+    QCOMPARE(w.Steps[0].first(), QStringLiteral("1. 进入升级状态"));
+    QVERIFY(w.Steps[0].contains(QStringLiteral("1. 进入升级状态(2s,请稍等)")));
+    QVERIFY(w.Steps[0].contains(QStringLiteral("1. 进入升级状态(0s,请稍等)")));
+    QVERIFY(un.WaitFor("upgrade-mode " + cModMac.toLatin1()));
+    run->FormClose();
+}
+
+void TstFwUpRun::fourByteFileIsRefused()
+{
+    TUpgradeNet un;
+    un.Build();
+    VIREO_REQUIRE_TESTNET(un.Net);
+    QVERIFY(un.StartSim({"--ip", TTestNet::cModIp1, "--mac", cModMac}));
+    QTemporaryDir dir;
+    const QString fw = WriteFirmware(dir, "fw.bin", "VR01", 0);
+
+    VIREO_ENTER_NS(scope, un.Net.Ns("wb"));
+    auto svr = std::make_shared<TFwUpSvr>();
+    auto run = TFwUpRun::Make(svr, 2, 250);
+    TRunWatch w;
+    w.Attach(*run);
+    run->ParamInit(fw, cModMac, TTestNet::cModIp1, TTestNet::cWbIp1, -1);
+    QVERIFY(run->cxButtonStartUpClick());   // 4 bytes are enough to start
+    QVERIFY(un.WaitFor("upgrade-failed"));
+    QVERIFY2(un.Out.contains("error 2"), un.Out.constData());   // access violation
+    // The wait for a read request goes on until its limit.
+    QTRY_COMPARE_WITH_TIMEOUT(w.iEnded, 1, 10000);
+    QCOMPARE(w.iFailedStep, 1);
+    QCOMPARE(w.sFailText, QStringLiteral("2. 验证升级信息(超过2s,失败)"));
+    QCOMPARE(run->StepCaption(0), QStringLiteral("1. 进入升级状态(成功)"));
+    run->FormClose();
+}
+
+void TstFwUpRun::twoRunsAtOnce()
+{
+    TUpgradeNet un;
+    un.Build({"198.18.1.3"});
+    VIREO_REQUIRE_TESTNET(un.Net);
+    QVERIFY(un.StartSim({"--ips", QStringLiteral("%1,198.18.1.3").arg(TTestNet::cModIp1), "--mac", cModMac,
+                         "--tftp-option", "blksize=512"}));
+    QTemporaryDir dir;
+    const QString fwA = WriteFirmware(dir, "a.bin", "VR01", 150000);
+    const QString fwB = WriteFirmware(dir, "b.bin", "VR01", 120000);
+    const QString macB = QStringLiteral("02560000AA02");
+
+    VIREO_ENTER_NS(scope, un.Net.Ns("wb"));
+    auto svr = std::make_shared<TFwUpSvr>();
+    auto runA = TFwUpRun::Make(svr);
+    auto runB = TFwUpRun::Make(svr);
+    TRunWatch wa, wb;
+    wa.Attach(*runA);
+    wb.Attach(*runB);
+    runA->ParamInit(fwA, cModMac, TTestNet::cModIp1, TTestNet::cWbIp1, -1);
+    runB->ParamInit(fwB, macB, "198.18.1.3", TTestNet::cWbIp1, -1);
+    runA->SetNoChkMac(false);
+    runB->SetNoChkMac(false);
+    QVERIFY(runA->cxButtonStartUpClick());
+    QVERIFY(runB->cxButtonStartUpClick());
+    // A second run for a module that already has one does not start.
+    auto runA2 = TFwUpRun::Make(svr);
+    runA2->ParamInit(fwB, cModMac, TTestNet::cModIp1, TTestNet::cWbIp1, -1);
+    QVERIFY(!runA2->cxButtonStartUpClick());
+    QTRY_VERIFY_WITH_TIMEOUT(wa.iEnded == 1 && wb.iEnded == 1, 20000);
+    QVERIFY2(wa.bSuccess && wb.bSuccess, qPrintable(wa.sFailText + " / " + wb.sFailText));
+    QVERIFY(un.WaitFor("upgrade-ok " + macB.toLatin1()));
+    QVERIFY(un.WaitFor("upgrade-ok " + cModMac.toLatin1()));
+    QVERIFY(un.Out.contains(QStringLiteral("upgrade-ok %1 150000 ").arg(cModMac).toLatin1() + Sha256From4(fwA)));
+    QVERIFY(un.Out.contains(QStringLiteral("upgrade-ok %1 120000 ").arg(macB).toLatin1() + Sha256From4(fwB)));
+    runA->FormClose();
+    QVERIFY(svr->GetbServerActive());   // B still observes
+    runB->FormClose();
+    QVERIFY(!svr->GetbServerActive());
+}
+
+void TstFwUpRun::closedDuringTransfer()
+{
+    TUpgradeNet un;
+    un.Build();
+    VIREO_REQUIRE_TESTNET(un.Net);
+    QVERIFY(un.StartSim({"--ip", TTestNet::cModIp1, "--mac", cModMac, "--upgrade-fault", "stop-mid"}));
+    QTemporaryDir dir;
+    const QString fw = WriteFirmware(dir, "fw.bin", "VR01", 100000);
+
+    VIREO_ENTER_NS(scope, un.Net.Ns("wb"));
+    auto svr = std::make_shared<TFwUpSvr>();
+    auto run = TFwUpRun::Make(svr);
+    TRunWatch w;
+    w.Attach(*run);
+    run->ParamInit(fw, cModMac, TTestNet::cModIp1, TTestNet::cWbIp1, -1);
+    QVERIFY(run->cxButtonStartUpClick());
+    QTRY_VERIFY_WITH_TIMEOUT(run->StepCaption(2) == QStringLiteral("3. 传输固件(请耐心等待...)"), 10000);
+    QCOMPARE(svr->Tftp().RunningTransfers(), 1);
+    run->FormClose();
+    QVERIFY(!svr->GetbServerActive());
+    QCOMPARE(svr->Tftp().RunningTransfers(), 0);
+    QTest::qWait(300);
+    QCOMPARE(w.iEnded, 0);   // the closed run hears no result
+    QCOMPARE(run->StepCaption(2), QStringLiteral("3. 传输固件(请耐心等待...)"));
+}
+
+QTEST_GUILESS_MAIN(TstFwUpRun)
+#include "tst_fwup_run.moc"
