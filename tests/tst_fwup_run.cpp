@@ -6,6 +6,7 @@
 #include "fwup/uFwUpRun.h"
 #include "fwup/uFwUpSvr.h"
 #include "fwup/uRawBootp.h"
+#include "support/uIniFwUp.h"
 #include "support/uRichEditCtrl.h"
 
 #include <QCryptographicHash>
@@ -145,8 +146,16 @@ void TstFwUpRun::wholeUpgrade()
     w.Attach(*run);
     run->ParamInit(fw, "02 56 00 00 aa 01", TTestNet::cModIp1, TTestNet::cWbIp1, -1);
     run->SetNoChkMac(false);
+    IniFwUp = std::make_unique<TIniFwUp>();
     QVERIFY(run->cxButtonStartUpClick());
     QVERIFY(run->GetbEnable());
+    // The inputs of the run are kept for the next one (spaces gone from the MAC).
+    QCOMPARE(IniFwUp->FwUpDevMac(), cModMac);
+    QCOMPARE(IniFwUp->FwUpDevIp(), QString(TTestNet::cModIp1));
+    QCOMPARE(IniFwUp->FwUpLoIp(), QString(TTestNet::cWbIp1));
+    QCOMPARE(IniFwUp->FwUpPath(), fw);
+    QCOMPARE(IniFwUp->FwUpChkMac(), false);
+    IniFwUp.reset();
     QTRY_COMPARE_WITH_TIMEOUT(w.iEnded, 1, 20000);
     QVERIFY2(w.bSuccess, qPrintable(w.sFailText));
     QCOMPARE(run->StepCaption(0), QStringLiteral("1. 进入升级状态(成功)"));
