@@ -3,12 +3,6 @@
 #include <QCoreApplication>
 #include <QDir>
 
-const QString gsBrand = QStringLiteral("Olma");
-const QString gsProduct = QStringLiteral("Vireo");
-const QString gsDefSearchWord = QStringLiteral("VIREO-SCAN");
-const QString gsBroadcastIp = QStringLiteral("255.255.255.255");
-std::atomic<bool> gbDebug{false};
-
 QString GetCfgFileName()
 {
     QString sDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()

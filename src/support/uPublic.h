@@ -10,11 +10,12 @@
 
 // ---- process-wide values -------------------------------------------------------------
 
-extern const QString gsBrand;          // "Olma", first word of the window caption
-extern const QString gsProduct;        // "Vireo", second word of the window caption
-extern const QString gsDefSearchWord;  // default search word, always 10 characters
-extern const QString gsBroadcastIp;    // destination of search broadcasts
-extern std::atomic<bool> gbDebug;      // debug mode, false at start
+// Inline, so that they are ready before any global of a file that includes this header.
+inline const QString gsBrand = QStringLiteral("Olma");          // first word of the caption
+inline const QString gsProduct = QStringLiteral("Vireo");       // second word of the caption
+inline const QString gsDefSearchWord = QStringLiteral("VIREO-SCAN");  // always 10 characters
+inline const QString gsBroadcastIp = QStringLiteral("255.255.255.255");  // search broadcasts
+inline std::atomic<bool> gbDebug{false};  // debug mode
 
 constexpr quint16 giDefSearchPort = 48899;
 constexpr qint32 giDefSendOrdersDelayMs = 80;

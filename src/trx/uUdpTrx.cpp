@@ -103,6 +103,10 @@ void TUdpTrx::HandleUdpRead(const QByteArray &AData, const TrSocketBinding &ABin
         PerformParseSearch(text, ABinding);
         return;
     }
+    if (OnRcvText) {
+        TBusyGuard busy(this);
+        OnRcvText(dev, text);
+    }
     const TrCanStatus status = FCanParse.GetCanStatus(text);
     if (OnRcvCanStatus && status.bValid) {
         TBusyGuard busy(this);

@@ -43,6 +43,11 @@ public:
     TRichEditCtrl *CreatLogCtrl(TLogPane *ARichEdit) override;
     void RegisterOnCanStatus(TRcvCanStatusEvent ARcvCanStatus) override;
 
+    // Every text received from a known device, before it is sorted (a monitor tap for
+    // free-text sends); one handler, replaced by the next registration.
+    using TRcvTextEvent = std::function<void(TDevice *ADev, const QString &AsText)>;
+    void RegisterOnRcvText(TRcvTextEvent ARcvText) { OnRcvText = std::move(ARcvText); }
+
     // The server's read event.
     void HandleUdpRead(const QByteArray &AData, const TrSocketBinding &ABinding);
 
@@ -59,4 +64,5 @@ private:
     quint16 FiSearchPort;
     TCanStatusParse FCanParse;
     TRcvCanStatusEvent OnRcvCanStatus;
+    TRcvTextEvent OnRcvText;
 };

@@ -3,6 +3,8 @@
 #include "sim_feature.h"
 #include "sim_udp.h"
 
+#include "support/uPublic.h"
+
 #include <QCommandLineParser>
 
 namespace {
@@ -11,8 +13,8 @@ void addOptions(QCommandLineParser &p)
 {
     p.addOptions({
         {"port", "UDP port the modules listen on (default 48899).", "P", "48899"},
-        {"word", "Search word the modules answer (default VIREO-SCAN, the workbench's).", "W",
-         "VIREO-SCAN"},
+        {"word", "Search word the modules answer (default: the workbench's, " + gsDefSearchWord + ").",
+         "W", gsDefSearchWord},
         {"no-udp", "Do not open the UDP side (other transports only)."},
         {"can-interval", "Each module sends a CAN status report every MS milliseconds "
                          "to the last host that talked to it (0: never).", "MS", "0"},

@@ -1,0 +1,284 @@
+// vireo-cli get / set / send: search, find the named device, then read its parameters,
+// save values, or send raw text, exactly as the workbench does.
+#include "cli_command.h"
+#include "cli_session.h"
+
+#include "catalogue/uDmSql.h"
+#include "model/uDevice.h"
+#include "support/uIniOpt.h"
+#include "trx/uUdpTrx.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+const QString csEchoOn = QStringLiteral("AT+E=ON\r");
+
+void AddDeviceOptions(QCommandLineParser &AParser)
+{
+    AddSearchOptions(AParser);
+    AParser.addOption({"catalogue", "Parameter catalogue (default Cmdbase.db in the working folder, "
+                                    "else beside the program).", "FILE"});
+}
+
+QString StatusText(const TOrder *AOrder)
+{
+    switch (AOrder->OrderStatus()) {
+    case osSuccess:
+        return QStringLiteral("ok");
+    case osFailure:
+        return QStringLiteral("failed");
+    case osWaitResult:
+        return QStringLiteral("no reply");
+    default:
+        return QStringLiteral("not sent");
+    }
+}
+
+// Text as typed on a command line: \r, \n, \t, \\ and \xHH stand for their characters.
+bool Unescape(const QString &AText, QString *AOut)
+{
+    AOut->clear();
+    for (int i = 0; i < AText.size(); ++i) {
+        const QChar c = AText.at(i);
+        if (c != u'\\') {
+            *AOut += c;
+            continue;
+        }
+        if (++i >= AText.size())
+            return false;
+        switch (AText.at(i).toLatin1()) {
+        case 'r': *AOut += u'\r'; break;
+        case 'n': *AOut += u'\n'; break;
+        case 't': *AOut += u'\t'; break;
+        case '\\': *AOut += u'\\'; break;
+        case 'x': {
+            bool ok = false;
+            const int v = AText.mid(i + 1, 2).toInt(&ok, 16);
+            if (!ok || AText.mid(i + 1, 2).size() != 2)
+                return false;
+            *AOut += QChar(v);
+            i += 2;
+            break;
+        }
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
+// Received text for a terminal: CR LF become line ends, other control bytes are escaped.
+QString Printable(const QString &AText)
+{
+    QString t = AText;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    QString out;
+    for (const QChar c : t) {
+        if (c == u'\n' || (c.unicode() >= 0x20 && c.unicode() != 0x7F))
+            out += c;
+        else
+            out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+    }
+    while (out.endsWith(u'\n'))
+        out.chop(1);
+    return out;
+}
+
+// Search, then the device named by the first argument.
+int FindDevice(TCliSession &ASession, TDevice **ADev)
+{
+    QString error;
+    if (!ASession.Prepare(&error))
+        return cliFail(ceUsage, error);
+    if (!ASession.SearchAndWait(&error))
+        return cliFail(ceFailed, error);
+    const QString target = ASession.Ctx().args.first();
+    *ADev = ASession.FindTarget(target);
+    if (!*ADev)
+        return cliFail(ceFailed, QStringLiteral("device %1 not found (%2 devices answered the search)")
+                                     .arg(target).arg(ASession.Trx().GetDevices()->Count()));
+    return ceOk;
+}
+
+QString CataloguePath(const QCommandLineParser &AParser)
+{
+    if (AParser.isSet("catalogue"))
+        return AParser.value("catalogue");
+    if (QFileInfo::exists(TDataModuleSql::csDefDbFile))
+        return TDataModuleSql::csDefDbFile;
+    return QDir(QCoreApplication::applicationDirPath()).filePath(TDataModuleSql::csDefDbFile);
+}
+
+int RunGet(CliContext &ACtx)
+{
+    if (ACtx.args.isEmpty())
+        return cliFail(ceUsage, QStringLiteral("get needs a TARGET (MAC or IP address)"));
+    TDataModuleSql catalogue;
+    QString error;
+    if (!catalogue.SetDatabase(CataloguePath(ACtx.parser), &error))
+        return cliFail(ceFailed, QStringLiteral("catalogue: %1").arg(error));
+    TCliSession session(ACtx);
+    TDevice *dev = nullptr;
+    if (const int rc = FindDevice(session, &dev))
+        return rc;
+
+    // The device's orders are rebuilt from the catalogue; the commands asked for (all when
+    // none is named) take part in the batch. A word the catalogue lacks is read as well.
+    TOrders *orders = dev->Orders();
+    if (!catalogue.DefQueryOrders(orders, &error))
+        return cliFail(ceFailed, QStringLiteral("catalogue: %1").arg(error));
+    const QStringList wanted = ACtx.args.mid(1);
+    for (const QString &w : wanted)
+        if (!orders->FindQueryCmd(w))
+            orders->AddQuery(w);
+    for (int i = 0; i < orders->Count(); ++i)
+        if (auto *q = OrderAs<TQueryOrder>(orders->GetItem(i)))
+            q->SetExpand(wanted.isEmpty() || wanted.contains(q->sCmdWord()));
+
+    TUdpTrx &trx = session.Trx();
+    bool sent = trx.SendStrToDev(dev, csEchoOn);
+    sent = trx.SendOrdersToDev(dev, orders, quint16(qBound(0, IniOpt->ATMaxSendOrdersCount(), 65535)),
+                               IniOpt->ATSendOrdersDelayMs()) && sent;
+    if (!sent)
+        return cliFail(ceFailed, QStringLiteral("send failed: %1").arg(trx.UdpSvr()->LastError()));
+    TCliSession::WaitUntil([&] {
+        for (int i = 0; i < orders->Count(); ++i)
+            if (orders->GetItem(i)->OrderStatus() == osWaitResult)
+                return false;
+        return true;
+    }, ACtx.timeoutMs);
+
+    bool allOk = true;
+    QJsonArray list;
+    for (int i = 0; i < orders->Count(); ++i) {
+        const auto *q = OrderAs<TQueryOrder>(orders->GetItem(i));
+        if (!q || !q->bExpand())
+            continue;
+        allOk = allOk && q->OrderStatus() == osSuccess;
+        const TOdrParams *params = q->Params();
+        if (ACtx.json) {
+            QJsonArray values;
+            for (int k = 0; k < params->Count(); ++k)
+                values.append(QJsonObject{{"name", params->GetItem(k)->sParamName()},
+                                          {"value", params->GetItem(k)->GetByIndex(piQueried)}});
+            list.append(QJsonObject{{"cmd", q->sCmdWord()}, {"status", StatusText(q)},
+                                    {"values", values}, {"reply", q->sNewRcv()}});
+        } else {
+            QString values = q->OrderStatus() == osSuccess
+                                 ? (params->Count() ? params->GetByIndex(piQueried) : q->sNewRcv().mid(4))
+                                 : q->sNewRcv();
+            cliOut(QStringLiteral("%1 %2 %3").arg(q->sCmdWord(), StatusText(q), Printable(values)).trimmed());
+        }
+    }
+    if (ACtx.json)
+        cliOut(QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)));
+    return allOk ? ceOk : cliFail(ceFailed, QStringLiteral("some commands failed or got no reply"));
+}
+
+int RunSet(CliContext &ACtx)
+{
+    if (ACtx.args.size() < 2)
+        return cliFail(ceUsage, QStringLiteral("set needs a TARGET and at least one CMD=VALUES"));
+    QList<QPair<QString, QString>> saves;
+    for (const QString &a : ACtx.args.mid(1)) {
+        const int eq = a.indexOf(u'=');
+        if (eq <= 0)
+            return cliFail(ceUsage, QStringLiteral("\"%1\" is not CMD=VALUES").arg(a));
+        saves.append({a.left(eq), a.mid(eq + 1)});
+    }
+    TCliSession session(ACtx);
+    TDevice *dev = nullptr;
+    if (const int rc = FindDevice(session, &dev))
+        return rc;
+    TUdpTrx &trx = session.Trx();
+    QList<TSaveOrder *> orders;
+    for (const auto &s : saves)
+        orders << dev->Orders()->AddSave(s.first, s.second);
+    // Echo on, then each value set as one save order, as the parameter grid sends them.
+    bool sent = trx.SendStrToDev(dev, csEchoOn);
+    for (TSaveOrder *o : orders)
+        sent = trx.SendOrderToDev(dev, o) && sent;
+    if (!sent)
+        return cliFail(ceFailed, QStringLiteral("send failed: %1").arg(trx.UdpSvr()->LastError()));
+    TCliSession::WaitUntil([&] {
+        for (TSaveOrder *o : orders)
+            if (o->OrderStatus() == osUnExecuted)
+                return false;
+        return true;
+    }, ACtx.timeoutMs);
+    bool allOk = true;
+    QJsonArray list;
+    for (TSaveOrder *o : orders) {
+        if (o->OrderStatus() == osUnExecuted)
+            o->SetOrderStatus(osWaitResult); // reported as "no reply"
+        allOk = allOk && o->OrderStatus() == osSuccess;
+        if (ACtx.json)
+            list.append(QJsonObject{{"cmd", o->sCmdWord()}, {"status", StatusText(o)}, {"reply", o->sNewRcv()}});
+        else
+            cliOut(QStringLiteral("%1 %2 %3").arg(o->sCmdWord(), StatusText(o),
+                                                  o->OrderStatus() == osFailure ? Printable(o->sNewRcv()) : QString())
+                       .trimmed());
+    }
+    if (ACtx.json)
+        cliOut(QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)));
+    return allOk ? ceOk : cliFail(ceFailed, QStringLiteral("some values were not saved"));
+}
+
+int RunSend(CliContext &ACtx)
+{
+    if (ACtx.args.size() != 2)
+        return cliFail(ceUsage, QStringLiteral("send needs a TARGET and one TEXT"));
+    QString text;
+    if (!Unescape(ACtx.args.at(1), &text))
+        return cliFail(ceUsage, QStringLiteral("TEXT has a bad escape (use \\r \\n \\t \\\\ \\xHH)"));
+    TCliSession session(ACtx);
+    TDevice *dev = nullptr;
+    if (const int rc = FindDevice(session, &dev))
+        return rc;
+    TUdpTrx &trx = session.Trx();
+    QString received;
+    int datagrams = 0;
+    trx.RegisterOnRcvText([&](TDevice *ADev, const QString &AText) {
+        if (ADev == dev) {
+            received += AText;
+            ++datagrams;
+        }
+    });
+    if (!trx.SendStrToDev(dev, text))
+        return cliFail(ceFailed, QStringLiteral("send failed: %1").arg(trx.UdpSvr()->LastError()));
+    // Everything that comes back until the timeout, or until the device has been quiet
+    // for a moment after its first answer.
+    TCliSession::WaitUntil([&] { return datagrams > 0; }, ACtx.timeoutMs);
+    int seen = -1;
+    while (datagrams > 0 && seen != datagrams) {
+        seen = datagrams;
+        TCliSession::WaitUntil([&] { return datagrams != seen; }, 300);
+    }
+    trx.RegisterOnRcvText(nullptr);
+    if (ACtx.json)
+        cliOut(QString::fromUtf8(QJsonDocument(QJsonObject{{"sent", text}, {"reply", received}})
+                                     .toJson(QJsonDocument::Compact)));
+    else if (datagrams > 0)
+        cliOut(Printable(received));
+    return datagrams > 0 ? ceOk : cliFail(ceFailed, QStringLiteral("no reply"));
+}
+
+const CliCommandRegistrar regGet({QStringLiteral("get"), QStringLiteral("get TARGET [CMD ...] [--json]"),
+                                  QStringLiteral("Read the given commands (all catalogue commands when none "
+                                                 "is named) of the device with that MAC or IP address."),
+                                  AddDeviceOptions, RunGet});
+const CliCommandRegistrar regSet({QStringLiteral("set"), QStringLiteral("set TARGET CMD=VALUES ... [--json]"),
+                                  QStringLiteral("Save values; each command's result is printed."),
+                                  AddSearchOptions, RunSet});
+const CliCommandRegistrar regSend({QStringLiteral("send"), QStringLiteral("send TARGET TEXT [--json]"),
+                                   QStringLiteral("Send raw text (\\r and \\n escapes) and print what comes back."),
+                                   AddSearchOptions, RunSend});
+
+} // namespace

@@ -1,0 +1,41 @@
+// The serial transport of vireo-cli: options that name a serial port and its line settings in
+// place of a TARGET address, and a session that opens the port through the serial transceiver
+// exactly as the window does.
+#pragma once
+
+#include "trx/uCommChoices.h"
+
+#include <QString>
+#include <memory>
+
+class QCommandLineParser;
+class TConsoleLogPane;
+class TUartTrx;
+struct CliContext;
+
+// --serial PORT [--baud N] [--parity P] [--data-bits D] [--stop-bits S] [--flow NFC|FC]
+void cliAddSerialOptions(QCommandLineParser &p);
+bool cliSerialRequested(const QCommandLineParser &p);
+// Reads the options into a settings record; false with a reason for a bad value.
+bool cliSerialParam(const QCommandLineParser &p, TrOpenCom *out, QString *error);
+
+// One open serial port with its transceiver. The traffic log goes to standard error with --log.
+class CliSerialSession
+{
+public:
+    CliSerialSession();
+    ~CliSerialSession();
+    CliSerialSession(const CliSerialSession &) = delete;
+    CliSerialSession &operator=(const CliSerialSession &) = delete;
+
+    // Applies the options and opens the port; false with a reason.
+    bool open(CliContext &ctx, QString *error);
+    TUartTrx &trx() { return *m_trx; }
+    // Everything received since the last call (raw bytes as text, one character per byte).
+    QString takeReceived();
+
+private:
+    std::unique_ptr<TConsoleLogPane> m_pane;
+    std::unique_ptr<TUartTrx> m_trx;
+    QString m_received;
+};

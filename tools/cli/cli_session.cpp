@@ -1,0 +1,151 @@
+#include "cli_session.h"
+
+#include "support/uConsoleLogPane.h"
+#include "support/uHostUtils.h"
+#include "support/uIniOpt.h"
+#include "support/uIniSearch.h"
+#include "support/uPublic.h"
+#include "trx/uUdpTrx.h"
+
+#include <QCommandLineParser>
+#include <QDeadlineTimer>
+
+namespace {
+
+// Without --log only warnings reach the terminal: a head line is held back until its
+// message line shows whether the entry is a warning.
+class TWarnOnlyView : public ILogView
+{
+public:
+    TWarnOnlyView() : FOut(stderr) {}
+    qint64 LineCount() const override { return FOut.LineCount(); }
+    void Clear() override { FOut.Clear(); }
+    void BeginUpdate() override {}
+    void EndUpdate() override { FOut.EndUpdate(); }
+    void AppendLine(const TrLogLine &ALine) override
+    {
+        if (ALine.sText.startsWith(u'>')) {
+            FHead = ALine;
+            FbHasHead = true;
+            return;
+        }
+        if (FbHasHead && FHead.sText.contains(QLatin1String("[Warn]"))) {
+            FOut.AppendLine(FHead);
+            FOut.AppendLine(ALine);
+        }
+        FbHasHead = false;
+    }
+    void ScrollToEnd() override {}
+
+private:
+    TConsoleLogView FOut;
+    TrLogLine FHead;
+    bool FbHasHead = false;
+};
+
+class TWarnOnlyPane : public TLogPane
+{
+public:
+    TWarnOnlyPane() : TLogPane(&FView) {}
+    ~TWarnOnlyPane() override { Flush(); }
+
+private:
+    TWarnOnlyView FView;
+};
+
+} // namespace
+
+void AddSearchOptions(QCommandLineParser &AParser)
+{
+    AParser.addOptions({
+        {"word", "Search word (default: Search/Word of Cfg.ini).", "W"},
+        {"port", "Search port (default: Search/Port of Cfg.ini, 48899).", "P"},
+        {"wait", "Time to collect search answers in milliseconds (default 500).", "MS", "500"},
+    });
+}
+
+TCliSession::TCliSession(CliContext &ACtx) : FCtx(ACtx)
+{
+    if (!IniOpt) {
+        IniOpt = std::make_unique<TIniOpt>();
+        IniOpt->LoadFromFile(GetCfgFileName());
+    }
+    if (!IniSearch) {
+        IniSearch = std::make_unique<TIniSearch>();
+        IniSearch->LoadFromFile(GetCfgFileName());
+    }
+    if (FCtx.log)
+        FPane = std::make_unique<TConsoleLogPane>(stderr);
+    else
+        FPane = std::make_unique<TWarnOnlyPane>();
+    FTrx = std::make_unique<TUdpTrx>();
+    FTrx->CreatLogCtrl(FPane.get());
+}
+
+TCliSession::~TCliSession()
+{
+    FTrx.reset();
+    if (FPane)
+        FPane->Flush();
+}
+
+bool TCliSession::Prepare(QString *AsError)
+{
+    QCommandLineParser &p = FCtx.parser;
+    QString word = IniSearch->SearchWord();
+    qint32 port = IniSearch->SearchPort();
+    if (p.isSet("word"))
+        word = p.value("word");
+    bool ok = true;
+    if (p.isSet("port"))
+        port = p.value("port").toInt(&ok);
+    if (!ok || port < 1 || port > 65535) {
+        *AsError = QStringLiteral("the search port must be a number from 1 to 65535");
+        return false;
+    }
+    FiWaitMs = p.value("wait").toInt(&ok);
+    if (!ok || FiWaitMs < 0) {
+        *AsError = QStringLiteral("--wait needs a number of milliseconds");
+        return false;
+    }
+    TrUdpTrxParam param;
+    param._sSearchWord = word;
+    param._iSearchPort = quint16(port);
+    param._iBindPort = quint16(port);
+    FTrx->SetTrxParam(param);
+    return true;
+}
+
+bool TCliSession::SearchAndWait(QString *AsError)
+{
+    const bool ok = FTrx->Search();
+    if (!ok) {
+        FPane->Flush();
+        *AsError = QStringLiteral("search failed: %1").arg(FTrx->UdpSvr()->LastError());
+        return false;
+    }
+    DelayPumping(FiWaitMs);
+    return true;
+}
+
+TDevice *TCliSession::FindTarget(const QString &ATarget) const
+{
+    TDevices *devs = FTrx->GetDevices();
+    for (int i = 0; i < devs->Count(); ++i) {
+        TDevice *d = devs->GetItem(i);
+        if (d->DsMac().compare(ATarget, Qt::CaseInsensitive) == 0 || d->DsIp() == ATarget)
+            return d;
+    }
+    return nullptr;
+}
+
+bool TCliSession::WaitUntil(const std::function<bool()> &APred, int AiMs)
+{
+    QDeadlineTimer deadline(AiMs);
+    while (!APred()) {
+        if (deadline.hasExpired())
+            return APred();
+        DelayPumping(int(qMin<qint64>(10, qMax<qint64>(1, deadline.remainingTime()))));
+    }
+    return true;
+}

@@ -1,0 +1,45 @@
+// What every network subcommand of the companion shares: the UDP transceiver with its
+// traffic log on standard error, the settings of Cfg.ini, the search and its wait, and
+// finding the device a command names.
+#pragma once
+
+#include "cli_command.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QCommandLineParser;
+class TDevice;
+class TLogPane;
+class TUdpTrx;
+
+// --word, --port and --wait, shared by every command that searches first.
+void AddSearchOptions(QCommandLineParser &AParser);
+
+class TCliSession
+{
+public:
+    explicit TCliSession(CliContext &ACtx);
+    ~TCliSession();
+
+    // Reads the search options; false with a usage error message.
+    bool Prepare(QString *AsError);
+    // Broadcasts the search word and waits (pumping events) for the answers.
+    bool SearchAndWait(QString *AsError);
+    // The device whose MAC (any case) or IP address is ATarget; null when none answered.
+    TDevice *FindTarget(const QString &ATarget) const;
+
+    // Pumps events until APred holds or AiMs have passed; returns APred().
+    static bool WaitUntil(const std::function<bool()> &APred, int AiMs);
+
+    TUdpTrx &Trx() { return *FTrx; }
+    CliContext &Ctx() { return FCtx; }
+
+private:
+    CliContext &FCtx;
+    std::unique_ptr<TLogPane> FPane;
+    std::unique_ptr<TUdpTrx> FTrx;
+    int FiWaitMs = 500;
+};

@@ -1,0 +1,73 @@
+// enter-config / leave-config: switch the module on a serial port between transparent mode and
+// its configuration state, as the window's buttons do ("+++", 300 ms, "a"; "AT+ENTM").
+#include "cli_command.h"
+#include "cli_serial.h"
+#include "support/uHostUtils.h"
+#include "trx/uUartTrx.h"
+
+#include <QCommandLineParser>
+
+namespace {
+
+constexpr int EnterPauseMs = 300;
+
+// Shows the module's answer with control characters visible.
+QString visible(const QString &text)
+{
+    QString out;
+    for (QChar c : text) {
+        if (c == QLatin1Char('\r'))
+            out += QLatin1String("\\r");
+        else if (c == QLatin1Char('\n'))
+            out += QLatin1String("\\n");
+        else if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
+}
+
+int runSteps(CliContext &ctx, const QStringList &texts, const QString &doneText)
+{
+    if (!ctx.args.isEmpty())
+        return cliFail(ceUsage, QStringLiteral("unexpected argument %1").arg(ctx.args.first()));
+    if (!cliSerialRequested(ctx.parser))
+        return cliFail(ceUsage, QStringLiteral("--serial PORT is required"));
+    CliSerialSession session;
+    QString error;
+    if (!session.open(ctx, &error))
+        return cliFail(error.startsWith(QLatin1String("--")) ? ceUsage : ceFailed, error);
+    for (int i = 0; i < texts.size(); ++i) {
+        if (i > 0)
+            DelayPumping(EnterPauseMs);
+        if (!session.trx().SendStrToDev(nullptr, texts.at(i)))
+            return cliFail(ceFailed, QStringLiteral("send failed"));
+    }
+    const QString answer = session.takeReceived();
+    if (answer.isEmpty())
+        return cliFail(ceFailed, doneText + QStringLiteral(", but the module did not answer"));
+    cliOut(QStringLiteral("%1 (module answered: %2)").arg(doneText, visible(answer)));
+    return ceOk;
+}
+
+int runEnter(CliContext &ctx)
+{
+    return runSteps(ctx, {QStringLiteral("+++"), QStringLiteral("a")}, QStringLiteral("sent +++ and a"));
+}
+
+int runLeave(CliContext &ctx)
+{
+    return runSteps(ctx, {QStringLiteral("AT+ENTM\r")}, QStringLiteral("sent AT+ENTM"));
+}
+
+const CliCommandRegistrar regEnter({QStringLiteral("enter-config"),
+                                    QStringLiteral("enter-config --serial PORT [--baud N] [line options]"),
+                                    QStringLiteral("put the module on a serial port into its configuration state"),
+                                    cliAddSerialOptions, runEnter});
+const CliCommandRegistrar regLeave({QStringLiteral("leave-config"),
+                                    QStringLiteral("leave-config --serial PORT [--baud N] [line options]"),
+                                    QStringLiteral("return the module on a serial port to transparent mode"),
+                                    cliAddSerialOptions, runLeave});
+
+} // namespace
