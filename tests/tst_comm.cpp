@@ -52,6 +52,7 @@ private Q_SLOTS:
     void baudAppliesAtOnceParityAtNextOpen();
     void farEndHangUpClosesPort();
     void allByteValuesPassUnchanged();
+    void handlerThatWaitsGetsLaterChunksNested();
 };
 
 void TstComm::readInterval_data()
@@ -327,6 +328,32 @@ void TstComm::allByteValuesPassUnchanged()
     QTRY_COMPARE_WITH_TIMEOUT(log.Joined(), all, 5000);
     QVERIFY(comm.WriteCommData(all.constData(), quint16(all.size())));
     QTRY_COMPARE_WITH_TIMEOUT(pty.Received(), all, 5000);
+}
+
+void TstComm::handlerThatWaitsGetsLaterChunksNested()
+{
+    // A receive handler that waits with the event loop running (as the transceiver does after
+    // each send) sees the next chunks arrive inside its wait: each exactly once, in order.
+    OPEN_ON_PTY(comm, pty);
+    comm.SetReadIntervalTimeout(20);
+    QList<QByteArray> chunks;
+    int depth = 0;
+    int deepest = 0;
+    comm.SetOnReceiveData([&](QObject *, const char *ABuf, quint16 ALen) {
+        chunks << QByteArray(ABuf, ALen);
+        deepest = qMax(deepest, ++depth);
+        if (chunks.size() == 1) {
+            pty.Write("second");
+            QTest::qWait(300);
+        }
+        --depth;
+    });
+    QVERIFY(pty.Write("first"));
+    QTRY_COMPARE_WITH_TIMEOUT(chunks.size(), 2, 5000);
+    QCOMPARE(chunks, (QList<QByteArray> {"first", "second"}));
+    QCOMPARE(deepest, 2);
+    QTest::qWait(100);
+    QCOMPARE(chunks.size(), 2);
 }
 
 QTEST_GUILESS_MAIN(TstComm)

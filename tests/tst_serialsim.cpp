@@ -79,6 +79,7 @@ class TstSerialSim : public QObject
 private Q_SLOTS:
     void configStateCatalogueAndSave();
     void answersCutIntoPieces();
+    void companionOverSerial();
 };
 
 void TstSerialSim::configStateCatalogueAndSave()
@@ -172,6 +173,73 @@ void TstSerialSim::answersCutIntoPieces()
     QCOMPARE(ver->Params()->sParamsQueried(), QStringLiteral("V2.1.7"));
     QVERIFY2(chunks.size() >= 3, qPrintable(QString::number(chunks.size())));
     QCOMPARE(chunks.join(), QByteArray("AT+VER\r\n+OK=V2.1.7\r\n"));
+}
+
+namespace {
+
+struct TCliRun
+{
+    int iExit = -1;
+    QString sOut;
+    QString sErr;
+};
+
+TCliRun RunCli(const QStringList &AArgs)
+{
+    QProcess proc;
+    proc.start(BinDir() + QStringLiteral("/vireo-cli"), AArgs);
+    TCliRun run;
+    if (!proc.waitForFinished(30000)) {
+        proc.kill();
+        proc.waitForFinished();
+        return run;
+    }
+    run.iExit = proc.exitStatus() == QProcess::NormalExit ? proc.exitCode() : -1;
+    run.sOut = QString::fromUtf8(proc.readAllStandardOutput());
+    run.sErr = QString::fromUtf8(proc.readAllStandardError());
+    return run;
+}
+
+} // namespace
+
+void TstSerialSim::companionOverSerial()
+{
+    TSerialSim sim({});
+    QVERIFY2(!sim.Path().isEmpty(), "the simulator did not report its serial port");
+    const QString port = sim.Path();
+
+    // Transparent mode: nothing answers.
+    TCliRun run = RunCli({"get", "--serial", port, "--timeout", "300", "VER"});
+    QCOMPARE(run.iExit, 3);
+    QVERIFY2(run.sOut.contains("VER no reply"), qPrintable(run.sOut));
+
+    run = RunCli({"enter-config", "--serial", port});
+    QVERIFY2(run.iExit == 0, qPrintable(run.sErr));
+    QVERIFY2(run.sOut.contains("a+ok"), qPrintable(run.sOut));
+
+    run = RunCli({"set", "--serial", port, "--baud", "9600", "UART=9600,8,ODD,1,NFC"});
+    QVERIFY2(run.iExit == 0, qPrintable(run.sErr));
+    run = RunCli({"get", "--serial", port, "UART", "VER"});
+    QVERIFY2(run.iExit == 0, qPrintable(run.sErr));
+    QCOMPARE(run.sOut.split('\n', Qt::SkipEmptyParts),
+             (QStringList {"VER ok V2.1.7", "UART ok 9600,8,ODD,1,NFC"}));
+    run = RunCli({"send", "--serial", port, "AT+MAC\\r"});
+    QVERIFY2(run.iExit == 0, qPrintable(run.sErr));
+    QVERIFY2(run.sOut.contains("+OK=02567F000A01"), qPrintable(run.sOut));
+
+    run = RunCli({"leave-config", "--serial", port});
+    QVERIFY2(run.iExit == 0, qPrintable(run.sErr));
+    run = RunCli({"send", "--serial", port, "--timeout", "300", "AT+VER\\r"});
+    QCOMPARE(run.iExit, 3);
+
+    // Bad line settings are usage errors; a missing port fails.
+    run = RunCli({"get", "--serial", port, "--parity", "Strange"});
+    QCOMPARE(run.iExit, 2);
+    run = RunCli({"enter-config", "--serial", port, "--stop-bits", "3"});
+    QCOMPARE(run.iExit, 2);
+    run = RunCli({"get", "--serial", "/dev/vireo-no-such-port"});
+    QCOMPARE(run.iExit, 3);
+    QVERIFY2(run.sErr.contains("Open Failure"), qPrintable(run.sErr));
 }
 
 QTEST_GUILESS_MAIN(TstSerialSim)

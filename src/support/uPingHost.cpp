@@ -33,7 +33,7 @@ bool PingHostWithin(const QString& AsIp, int AiTimeoutMs) {
   if (icmp == INVALID_HANDLE_VALUE)
     return false;
   // One reply record plus room for the echoed data and an error record.
-  char reply[sizeof(ICMP_ECHO_REPLY) + cEchoDataLen + 8 + 40];
+  alignas(ICMP_ECHO_REPLY) char reply[sizeof(ICMP_ECHO_REPLY) + cEchoDataLen + 8 + 40];
   char data[cEchoDataLen];
   memcpy(data, cEchoData, cEchoDataLen);
   const DWORD replies = IcmpSendEcho(icmp, address.S_un.S_addr, data, cEchoDataLen, nullptr, reply,

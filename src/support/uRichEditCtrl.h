@@ -72,7 +72,8 @@ class TRichEditCtrl : public QObject {
   // AOwner is the pane: it owns the writer (QObject parent) and receives its entries. Create the
   // writer on the pane's thread; it may then be used from any thread. The pane deletes its
   // writers when it goes, so code on other threads must stop using a writer before its pane is
-  // destroyed (an append already running finishes first).
+  // destroyed (an append already running finishes first). An owner that keeps the writer while
+  // the pane may go first holds it in a QPointer.
   TRichEditCtrl(TLogPane* AOwner, const QString& aWhois);
   ~TRichEditCtrl() override;
 

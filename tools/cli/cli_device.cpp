@@ -1,11 +1,14 @@
 // vireo-cli get / set / send: search, find the named device, then read its parameters,
 // save values, or send raw text, exactly as the workbench does.
 #include "cli_command.h"
+#include "cli_serial.h"
 #include "cli_session.h"
 
 #include "catalogue/uDmSql.h"
 #include "model/uDevice.h"
 #include "support/uIniOpt.h"
+#include "support/uPublic.h"
+#include "trx/uUartTrx.h"
 #include "trx/uUdpTrx.h"
 
 #include <QCommandLineParser>
@@ -20,9 +23,16 @@ namespace {
 
 const QString csEchoOn = QStringLiteral("AT+E=ON\r");
 
-void AddDeviceOptions(QCommandLineParser &AParser)
+// A TARGET found by search, or --serial PORT for the one module on a serial port.
+void AddTargetOptions(QCommandLineParser &AParser)
 {
     AddSearchOptions(AParser);
+    cliAddSerialOptions(AParser);
+}
+
+void AddDeviceOptions(QCommandLineParser &AParser)
+{
+    AddTargetOptions(AParser);
     AParser.addOption({"catalogue", "Parameter catalogue (default Cmdbase.db in the working folder, "
                                     "else beside the program).", "FILE"});
 }
@@ -91,6 +101,12 @@ QString Printable(const QString &AText)
     return out;
 }
 
+// Number of arguments that name the device: TARGET, or none with --serial.
+int TargetArgs(const CliContext &ACtx)
+{
+    return cliSerialRequested(ACtx.parser) ? 0 : 1;
+}
+
 // Search, then the device named by the first argument.
 int FindDevice(TCliSession &ASession, TDevice **ADev)
 {
@@ -107,6 +123,40 @@ int FindDevice(TCliSession &ASession, TDevice **ADev)
     return ceOk;
 }
 
+// The transceiver and device a command works on.
+struct TCliTarget
+{
+    std::unique_ptr<TCliSession> udp;
+    std::unique_ptr<CliSerialSession> serial;
+    ISend *trx = nullptr;
+    TDevice *dev = nullptr;
+
+    QString LastError() const { return serial ? serial->lastError() : udp->Trx().UdpSvr()->LastError(); }
+};
+
+// Over the network: search and find TARGET. Over --serial: open the port; its one device.
+int OpenTarget(CliContext &ACtx, TCliTarget *ATarget)
+{
+    if (!cliSerialRequested(ACtx.parser)) {
+        ATarget->udp = std::make_unique<TCliSession>(ACtx);
+        if (const int rc = FindDevice(*ATarget->udp, &ATarget->dev))
+            return rc;
+        ATarget->trx = &ATarget->udp->Trx();
+        return ceOk;
+    }
+    if (!IniOpt) {
+        IniOpt = std::make_unique<TIniOpt>();
+        IniOpt->LoadFromFile(GetCfgFileName());
+    }
+    ATarget->serial = std::make_unique<CliSerialSession>();
+    QString error;
+    if (!ATarget->serial->open(ACtx, &error))
+        return cliFail(error.startsWith(QLatin1String("--")) ? ceUsage : ceFailed, error);
+    ATarget->trx = &ATarget->serial->trx();
+    ATarget->dev = ATarget->trx->GetCurrentDev();
+    return ceOk;
+}
+
 QString CataloguePath(const QCommandLineParser &AParser)
 {
     if (AParser.isSet("catalogue"))
@@ -118,23 +168,23 @@ QString CataloguePath(const QCommandLineParser &AParser)
 
 int RunGet(CliContext &ACtx)
 {
-    if (ACtx.args.isEmpty())
-        return cliFail(ceUsage, QStringLiteral("get needs a TARGET (MAC or IP address)"));
+    if (ACtx.args.size() < TargetArgs(ACtx))
+        return cliFail(ceUsage, QStringLiteral("get needs a TARGET (MAC or IP address) or --serial PORT"));
     TDataModuleSql catalogue;
     QString error;
     if (!catalogue.SetDatabase(CataloguePath(ACtx.parser), &error))
         return cliFail(ceFailed, QStringLiteral("catalogue: %1").arg(error));
-    TCliSession session(ACtx);
-    TDevice *dev = nullptr;
-    if (const int rc = FindDevice(session, &dev))
+    TCliTarget target;
+    if (const int rc = OpenTarget(ACtx, &target))
         return rc;
+    TDevice *dev = target.dev;
 
     // The device's orders are rebuilt from the catalogue; the commands asked for (all when
     // none is named) take part in the batch. A word the catalogue lacks is read as well.
     TOrders *orders = dev->Orders();
     if (!catalogue.DefQueryOrders(orders, &error))
         return cliFail(ceFailed, QStringLiteral("catalogue: %1").arg(error));
-    const QStringList wanted = ACtx.args.mid(1);
+    const QStringList wanted = ACtx.args.mid(TargetArgs(ACtx));
     for (const QString &w : wanted)
         if (!orders->FindQueryCmd(w))
             orders->AddQuery(w);
@@ -142,12 +192,12 @@ int RunGet(CliContext &ACtx)
         if (auto *q = OrderAs<TQueryOrder>(orders->GetItem(i)))
             q->SetExpand(wanted.isEmpty() || wanted.contains(q->sCmdWord()));
 
-    TUdpTrx &trx = session.Trx();
+    ISend &trx = *target.trx;
     bool sent = trx.SendStrToDev(dev, csEchoOn);
     sent = trx.SendOrdersToDev(dev, orders, quint16(qBound(0, IniOpt->ATMaxSendOrdersCount(), 65535)),
                                IniOpt->ATSendOrdersDelayMs()) && sent;
     if (!sent)
-        return cliFail(ceFailed, QStringLiteral("send failed: %1").arg(trx.UdpSvr()->LastError()));
+        return cliFail(ceFailed, QStringLiteral("send failed: %1").arg(target.LastError()));
     TCliSession::WaitUntil([&] {
         for (int i = 0; i < orders->Count(); ++i)
             if (orders->GetItem(i)->OrderStatus() == osWaitResult)
@@ -184,20 +234,20 @@ int RunGet(CliContext &ACtx)
 
 int RunSet(CliContext &ACtx)
 {
-    if (ACtx.args.size() < 2)
-        return cliFail(ceUsage, QStringLiteral("set needs a TARGET and at least one CMD=VALUES"));
+    if (ACtx.args.size() < TargetArgs(ACtx) + 1)
+        return cliFail(ceUsage, QStringLiteral("set needs a TARGET (or --serial PORT) and at least one CMD=VALUES"));
     QList<QPair<QString, QString>> saves;
-    for (const QString &a : ACtx.args.mid(1)) {
+    for (const QString &a : ACtx.args.mid(TargetArgs(ACtx))) {
         const int eq = a.indexOf(u'=');
         if (eq <= 0)
             return cliFail(ceUsage, QStringLiteral("\"%1\" is not CMD=VALUES").arg(a));
         saves.append({a.left(eq), a.mid(eq + 1)});
     }
-    TCliSession session(ACtx);
-    TDevice *dev = nullptr;
-    if (const int rc = FindDevice(session, &dev))
+    TCliTarget target;
+    if (const int rc = OpenTarget(ACtx, &target))
         return rc;
-    TUdpTrx &trx = session.Trx();
+    TDevice *dev = target.dev;
+    ISend &trx = *target.trx;
     QList<TSaveOrder *> orders;
     for (const auto &s : saves)
         orders << dev->Orders()->AddSave(s.first, s.second);
@@ -206,7 +256,7 @@ int RunSet(CliContext &ACtx)
     for (TSaveOrder *o : orders)
         sent = trx.SendOrderToDev(dev, o) && sent;
     if (!sent)
-        return cliFail(ceFailed, QStringLiteral("send failed: %1").arg(trx.UdpSvr()->LastError()));
+        return cliFail(ceFailed, QStringLiteral("send failed: %1").arg(target.LastError()));
     TCliSession::WaitUntil([&] {
         for (TSaveOrder *o : orders)
             if (o->OrderStatus() == osUnExecuted)
@@ -233,26 +283,30 @@ int RunSet(CliContext &ACtx)
 
 int RunSend(CliContext &ACtx)
 {
-    if (ACtx.args.size() != 2)
-        return cliFail(ceUsage, QStringLiteral("send needs a TARGET and one TEXT"));
+    if (ACtx.args.size() != TargetArgs(ACtx) + 1)
+        return cliFail(ceUsage, QStringLiteral("send needs a TARGET (or --serial PORT) and one TEXT"));
     QString text;
-    if (!Unescape(ACtx.args.at(1), &text))
+    if (!Unescape(ACtx.args.at(TargetArgs(ACtx)), &text))
         return cliFail(ceUsage, QStringLiteral("TEXT has a bad escape (use \\r \\n \\t \\\\ \\xHH)"));
-    TCliSession session(ACtx);
-    TDevice *dev = nullptr;
-    if (const int rc = FindDevice(session, &dev))
+    TCliTarget target;
+    if (const int rc = OpenTarget(ACtx, &target))
         return rc;
-    TUdpTrx &trx = session.Trx();
+    TDevice *dev = target.dev;
     QString received;
-    int datagrams = 0;
-    trx.RegisterOnRcvText([&](TDevice *ADev, const QString &AText) {
-        if (ADev == dev) {
-            received += AText;
-            ++datagrams;
-        }
-    });
-    if (!trx.SendStrToDev(dev, text))
-        return cliFail(ceFailed, QStringLiteral("send failed: %1").arg(trx.UdpSvr()->LastError()));
+    int datagrams = 0; // datagrams, or received chunks on a serial port
+    auto onText = [&](const QString &AText) {
+        received += AText;
+        ++datagrams;
+    };
+    if (target.serial)
+        target.serial->setOnText(onText);
+    else
+        target.udp->Trx().RegisterOnRcvText([&](TDevice *ADev, const QString &AText) {
+            if (ADev == dev)
+                onText(AText);
+        });
+    if (!target.trx->SendStrToDev(dev, text))
+        return cliFail(ceFailed, QStringLiteral("send failed: %1").arg(target.LastError()));
     // Everything that comes back until the timeout, or until the device has been quiet
     // for a moment after its first answer.
     TCliSession::WaitUntil([&] { return datagrams > 0; }, ACtx.timeoutMs);
@@ -261,7 +315,10 @@ int RunSend(CliContext &ACtx)
         seen = datagrams;
         TCliSession::WaitUntil([&] { return datagrams != seen; }, 300);
     }
-    trx.RegisterOnRcvText(nullptr);
+    if (target.serial)
+        target.serial->setOnText(nullptr);
+    else
+        target.udp->Trx().RegisterOnRcvText(nullptr);
     if (ACtx.json)
         cliOut(QString::fromUtf8(QJsonDocument(QJsonObject{{"sent", text}, {"reply", received}})
                                      .toJson(QJsonDocument::Compact)));
@@ -270,15 +327,15 @@ int RunSend(CliContext &ACtx)
     return datagrams > 0 ? ceOk : cliFail(ceFailed, QStringLiteral("no reply"));
 }
 
-const CliCommandRegistrar regGet({QStringLiteral("get"), QStringLiteral("get TARGET [CMD ...] [--json]"),
+const CliCommandRegistrar regGet({QStringLiteral("get"), QStringLiteral("get TARGET|--serial PORT [CMD ...] [--json]"),
                                   QStringLiteral("Read the given commands (all catalogue commands when none "
                                                  "is named) of the device with that MAC or IP address."),
                                   AddDeviceOptions, RunGet});
-const CliCommandRegistrar regSet({QStringLiteral("set"), QStringLiteral("set TARGET CMD=VALUES ... [--json]"),
+const CliCommandRegistrar regSet({QStringLiteral("set"), QStringLiteral("set TARGET|--serial PORT CMD=VALUES ... [--json]"),
                                   QStringLiteral("Save values; each command's result is printed."),
-                                  AddSearchOptions, RunSet});
-const CliCommandRegistrar regSend({QStringLiteral("send"), QStringLiteral("send TARGET TEXT [--json]"),
+                                  AddTargetOptions, RunSet});
+const CliCommandRegistrar regSend({QStringLiteral("send"), QStringLiteral("send TARGET|--serial PORT TEXT [--json]"),
                                    QStringLiteral("Send raw text (\\r and \\n escapes) and print what comes back."),
-                                   AddSearchOptions, RunSend});
+                                   AddTargetOptions, RunSend});
 
 } // namespace

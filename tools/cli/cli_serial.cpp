@@ -1,7 +1,7 @@
 #include "cli_serial.h"
 
 #include "cli_command.h"
-#include "support/uConsoleLogPane.h"
+#include "cli_session.h"
 #include "support/uPublic.h"
 #include "trx/uUartTrx.h"
 
@@ -92,7 +92,9 @@ CliSerialSession::~CliSerialSession()
     if (m_trx)
         m_trx->SetIsActive(false);
     m_trx.reset();
-    m_pane.reset(); // writes what is still queued
+    if (m_pane)
+        m_pane->Flush();
+    m_pane.reset();
 }
 
 bool CliSerialSession::open(CliContext &ctx, QString *error)
@@ -101,15 +103,16 @@ bool CliSerialSession::open(CliContext &ctx, QString *error)
     if (!cliSerialParam(ctx.parser, &param, error))
         return false;
     m_trx = std::make_unique<TUartTrx>();
-    if (ctx.log) {
-        m_pane = std::make_unique<TConsoleLogPane>(stderr);
-        m_trx->CreatLogCtrl(m_pane.get());
-    }
+    m_pane = MakeCliLogPane(ctx.log);
+    m_trx->CreatLogCtrl(m_pane.get());
     // Keep the raw text too, for commands that show what the module answered.
     TCommCtrl *comm = m_trx->Comm();
     TReceiveDataEvent parse = comm->OnMyRcvData();
     comm->SetOnMyRcvData([this, parse](QObject *sender, const char *buf, quint16 len) {
-        m_received += BufToStr(buf, len);
+        const QString text = BufToStr(buf, len);
+        m_received += text;
+        if (m_onText)
+            m_onText(text);
         if (parse)
             parse(sender, buf, len);
     });
@@ -120,6 +123,15 @@ bool CliSerialSession::open(CliContext &ctx, QString *error)
         return false;
     }
     return true;
+}
+
+QString CliSerialSession::lastError() const
+{
+    if (!m_trx || !m_trx->Comm())
+        return QStringLiteral("no serial port");
+    if (!m_trx->GetIsActive())
+        return QStringLiteral("serial port %1 is not open").arg(m_trx->Comm()->CommName());
+    return m_trx->Comm()->LastError();
 }
 
 QString CliSerialSession::takeReceived()

@@ -6,10 +6,11 @@
 #include "trx/uCommChoices.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QCommandLineParser;
-class TConsoleLogPane;
+class TLogPane;
 class TUartTrx;
 struct CliContext;
 
@@ -19,7 +20,8 @@ bool cliSerialRequested(const QCommandLineParser &p);
 // Reads the options into a settings record; false with a reason for a bad value.
 bool cliSerialParam(const QCommandLineParser &p, TrOpenCom *out, QString *error);
 
-// One open serial port with its transceiver. The traffic log goes to standard error with --log.
+// One open serial port with its transceiver. The traffic log goes to standard error (only
+// warnings without --log).
 class CliSerialSession
 {
 public:
@@ -33,9 +35,14 @@ public:
     TUartTrx &trx() { return *m_trx; }
     // Everything received since the last call (raw bytes as text, one character per byte).
     QString takeReceived();
+    // Called with every received chunk as text.
+    void setOnText(std::function<void(const QString &)> onText) { m_onText = std::move(onText); }
+    // Why the port could not be opened or written.
+    QString lastError() const;
 
 private:
-    std::unique_ptr<TConsoleLogPane> m_pane;
+    std::unique_ptr<TLogPane> m_pane;
+    std::function<void(const QString &)> m_onText;
     std::unique_ptr<TUartTrx> m_trx;
     QString m_received;
 };

@@ -55,6 +55,13 @@ private:
 
 } // namespace
 
+std::unique_ptr<TLogPane> MakeCliLogPane(bool AbFullLog)
+{
+    if (AbFullLog)
+        return std::make_unique<TConsoleLogPane>(stderr);
+    return std::make_unique<TWarnOnlyPane>();
+}
+
 void AddSearchOptions(QCommandLineParser &AParser)
 {
     AParser.addOptions({
@@ -74,10 +81,7 @@ TCliSession::TCliSession(CliContext &ACtx) : FCtx(ACtx)
         IniSearch = std::make_unique<TIniSearch>();
         IniSearch->LoadFromFile(GetCfgFileName());
     }
-    if (FCtx.log)
-        FPane = std::make_unique<TConsoleLogPane>(stderr);
-    else
-        FPane = std::make_unique<TWarnOnlyPane>();
+    FPane = MakeCliLogPane(FCtx.log);
     FTrx = std::make_unique<TUdpTrx>();
     FTrx->CreatLogCtrl(FPane.get());
 }

@@ -18,6 +18,9 @@ class TUdpTrx;
 // --word, --port and --wait, shared by every command that searches first.
 void AddSearchOptions(QCommandLineParser &AParser);
 
+// The traffic log pane of a command: everything with --log, else only warnings; on stderr.
+std::unique_ptr<TLogPane> MakeCliLogPane(bool AbFullLog);
+
 class TCliSession
 {
 public:
