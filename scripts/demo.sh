@@ -66,4 +66,19 @@ echo "exit status: $status"
 step "Raw text with the module's answer"
 cli send "${ips[0]}" 'AT+E=ON\rAT+VER\rAT+MAC\r'
 
+step "One module on a serial port: vireo-sim plays it on a pseudo-terminal (no network involved)"
+slog=$(mktemp)
+"$bin/vireo-sim" --no-udp --serial --catalogue "$bin/Cmdbase.db" >"$slog" 2>&1 &
+ssim=$!
+trap 'kill $sim $ssim 2>/dev/null || true; rm -f "$log" "$slog"' EXIT
+for _ in $(seq 100); do grep -q "vireo-sim ready" "$slog" && break; sleep 0.1; done
+tty=$(sed -n 's/^serial: //p' "$slog")
+[ -n "$tty" ] || { cat "$slog" >&2; echo "demo.sh: the serial simulator did not start" >&2; exit 1; }
+echo "serial port: $tty (typed as a path: pseudo-terminals are not in the system's port list)"
+cli enter-config --serial "$tty"
+cli get --serial "$tty" VER UART --log
+cli set --serial "$tty" "UART=9600,8,EVEN,1,NFC"
+cli get --serial "$tty" UART
+cli leave-config --serial "$tty"
+
 step "Done: the test network is removed"

@@ -228,6 +228,8 @@ class TstHostUtils : public QObject {
                                QStringLiteral("--clear-groups")};
     QCOMPARE(net.Run(wb, QStringLiteral("sysctl"), {QStringLiteral("-qw"), QStringLiteral("net.ipv4.ping_group_range=1 0")}), 0);
     QByteArray out = RunSelf(asNobody, TTestNet::cModIp1);
+    if (out.contains("setpriv: failed to execute"))
+      QSKIP("the test program cannot be run by an unprivileged user from where it was built");
     QVERIFY2(out.contains("PING 0"), out.constData());
     QCOMPARE(net.Run(wb, QStringLiteral("sysctl"), {QStringLiteral("-qw"), QStringLiteral("net.ipv4.ping_group_range=0 2147483647")}),
              0);

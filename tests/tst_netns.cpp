@@ -301,6 +301,8 @@ class TstNetns : public QObject {
                                     {QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"),
                                      QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups")},
                                     &exitCode);
+    if (out.contains("setpriv: failed to execute"))
+      QSKIP("the test program cannot be run by an unprivileged user from where it was built");
     QVERIFY2(out.contains("SKIP") && out.contains("cannot create network namespaces: not running as root"),
              out.constData());
     QCOMPARE(exitCode, 0);
