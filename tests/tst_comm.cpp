@@ -259,6 +259,14 @@ void TstComm::missingPortFailsAndReopenFails()
     QVERIFY2(comm.StartComm(), qPrintable(comm.LastError()));
     QVERIFY(!comm.StartComm()); // already open
     QVERIFY(comm.IsOpen());
+
+    // A port in use by another component is refused.
+    TComm other;
+    other.SetCommName(pty.SlavePath());
+    QVERIFY(!other.StartComm());
+    QVERIFY(!other.LastError().isEmpty());
+    comm.StopComm();
+    QVERIFY2(other.StartComm(), qPrintable(other.LastError()));
 }
 
 void TstComm::baudAppliesAtOnceParityAtNextOpen()

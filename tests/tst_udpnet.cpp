@@ -323,7 +323,7 @@ void TestUdpNet::oversizeDatagramNotDelivered()
     const QByteArray answer("198.18.1.2,A1B2C3D4E5F6,BIG,V1");
     const QHostAddress wb(QStringLiteral("198.18.1.1"));
     sender->writeDatagram(answer.leftJustified(TUdpSvr::cRecvBufferSize + 1, ' '), wb, 48899);
-    QTRY_VERIFY_WITH_TIMEOUT(LogHas(pane, QStringLiteral("8193")), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(LogHas(pane, QStringLiteral("超过 8192 字节")), 5000);
     QCOMPARE(trx.GetDevices()->Count(), 0);
     sender->writeDatagram(answer.leftJustified(TUdpSvr::cRecvBufferSize, ' '), wb, 48899);
     QTRY_COMPARE_WITH_TIMEOUT(trx.GetDevices()->Count(), 1, 5000);

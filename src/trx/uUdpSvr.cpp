@@ -238,22 +238,21 @@ void TUdpSvr::ReadPending(int AIndex)
     while (AIndex < BindingCount() && FBindings[size_t(AIndex)]->Socket
            && FBindings[size_t(AIndex)]->Socket->hasPendingDatagrams()) {
         TBinding &b = *FBindings[size_t(AIndex)];
-        const qint64 size = b.Socket->pendingDatagramSize();
-        if (size > cRecvBufferSize || size < 0) {
-            char dummy;
-            QHostAddress from;
-            quint16 fromPort = 0;
-            b.Socket->readDatagram(&dummy, 1, &from, &fromPort);
-            DoOnUDPException(size < 0 ? QStringLiteral("接收错误: %1").arg(b.Socket->errorString())
-                                      : QStringLiteral("接收的数据报过长 (%1 字节, 上限 %2 字节), 已丢弃: %3:%4 <- %5:%6")
-                                            .arg(size).arg(cRecvBufferSize).arg(b.Info.sIP).arg(b.Info.iPort)
-                                            .arg(from.toString()).arg(fromPort));
+        // One byte more than the limit tells an oversize datagram (it arrives cut).
+        const QNetworkDatagram d = b.Socket->receiveDatagram(cRecvBufferSize + 1);
+        if (!d.isValid()) {
+            if (b.Socket->error() != QAbstractSocket::UnknownSocketError)
+                DoOnUDPException(QStringLiteral("接收错误: %1").arg(b.Socket->errorString()));
+            break; // the next readyRead tries again
+        }
+        const QString peer = QHostAddress(d.senderAddress().toIPv4Address()).toString();
+        if (d.data().size() > cRecvBufferSize) {
+            DoOnUDPException(QStringLiteral("接收的数据报超过 %1 字节的接收缓冲区, 已丢弃: %2:%3 <- %4:%5")
+                                 .arg(cRecvBufferSize).arg(b.Info.sIP).arg(b.Info.iPort).arg(peer)
+                                 .arg(d.senderPort()));
             continue;
         }
-        const QNetworkDatagram d = b.Socket->receiveDatagram(cRecvBufferSize);
-        if (!d.isValid())
-            continue;
-        b.Info.sPeerIP = QHostAddress(d.senderAddress().toIPv4Address()).toString();
+        b.Info.sPeerIP = peer;
         b.Info.iPeerPort = quint16(d.senderPort());
         DoUDPRead(d.data(), b.Info);
     }

@@ -1,5 +1,8 @@
 #include "PtyPair.h"
 
+#include <QtGlobal>
+
+#if defined(Q_OS_UNIX)
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -8,6 +11,18 @@
 #include <termios.h>
 #include <unistd.h>
 
+#endif
+
+#if !defined(Q_OS_UNIX)
+// Without pseudo-terminals every serial test skips.
+TPtyPair::TPtyPair() : FsError(QStringLiteral("pseudo-terminals need a Unix system")) {}
+TPtyPair::~TPtyPair() = default;
+bool TPtyPair::Write(const QByteArray &) { return false; }
+void TPtyPair::Drain() {}
+QByteArray TPtyPair::Received() { return FReceived; }
+QByteArray TPtyPair::Take() { return QByteArray(); }
+void TPtyPair::HangUp() {}
+#else
 TPtyPair::TPtyPair()
 {
     char name[256] = {};
@@ -90,3 +105,4 @@ void TPtyPair::HangUp()
     FiSlaveKeeper = -1;
     FiMaster = -1;
 }
+#endif

@@ -6,6 +6,22 @@
 #include <QFileInfo>
 #include <QSocketNotifier>
 #include <QTimer>
+
+#if !defined(Q_OS_UNIX)
+// Pseudo-terminals exist on Unix systems only; elsewhere the serial side cannot start.
+SimSerialLink::SimSerialLink(std::unique_ptr<SimModule> module, SimSerialOptions options, QObject *parent)
+    : QObject(parent), m_module(std::move(module)), m_opt(std::move(options))
+{
+}
+SimSerialLink::~SimSerialLink() = default;
+bool SimSerialLink::start(QString *error)
+{
+    *error = QStringLiteral("the serial side needs pseudo-terminals (a Unix system)");
+    return false;
+}
+void SimSerialLink::readMaster() {}
+void SimSerialLink::writeNextPiece() {}
+#else
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -190,3 +206,4 @@ void SimSerialLink::writeRaw(const QByteArray &bytes)
         }
     }
 }
+#endif

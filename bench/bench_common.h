@@ -1,0 +1,50 @@
+// Small helpers shared by the network benchmarks: medians, timing, a log pane that drops
+// everything, and waiting with the event loop running.
+#pragma once
+
+#include "support/uLogPane.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+inline double Median(std::vector<double> AValues)
+{
+    if (AValues.empty())
+        return 0;
+    std::sort(AValues.begin(), AValues.end());
+    const size_t n = AValues.size();
+    return n % 2 ? AValues[n / 2] : (AValues[n / 2 - 1] + AValues[n / 2]) / 2;
+}
+
+// Runs the event loop until APred holds or AiMs pass; returns APred().
+// Sleeps in the event dispatcher between events (no busy waiting: the simulator shares
+// the machine's two cores).
+inline bool PumpUntil(const std::function<bool()> &APred, int AiMs)
+{
+    QDeadlineTimer deadline(AiMs);
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.start(AiMs);
+    while (!APred() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    return APred();
+}
+
+// A pane whose view forgets every line: the writer still formats and posts each entry, as
+// the companion's pane does, but nothing is printed.
+class TDiscardView : public ILogView
+{
+public:
+    qint64 LineCount() const override { return 0; }
+    void Clear() override {}
+    void BeginUpdate() override {}
+    void EndUpdate() override {}
+    void AppendLine(const TrLogLine &) override {}
+    void ScrollToEnd() override {}
+};
