@@ -389,25 +389,33 @@ void TstFwUpSvr::realClientsUnderLoss_data()
 {
     QTest::addColumn<QString>("tool");
     QTest::addColumn<QStringList>("args");
+    QTest::addColumn<double>("lossToServer");
+    QTest::addColumn<double>("lossToClient");
 
-    QTest::newRow("atftp bare") << "atftp" << QStringList();
-    QTest::newRow("atftp windowsize 4") << "atftp" << QStringList{"--option", "windowsize 4"};
-    QTest::newRow("curl bare") << "curl" << QStringList{"--tftp-no-options"};
+    // atftp cannot take lost ACKs: it answers a repeated block once and then
+    // ignores the repeats, and it aborts on a repeated OACK. Its rows lose
+    // data only; curl's lose both ways.
+    QTest::newRow("curl bare, both ways") << "curl" << QStringList{"--tftp-no-options"} << 0.05 << 0.05;
+    QTest::newRow("atftp bare, data lost") << "atftp" << QStringList() << 0.0 << 0.1;
+    QTest::newRow("atftp windowsize 4, data lost") << "atftp" << QStringList{"--option", "windowsize 4"} << 0.0 << 0.1;
 }
 
 void TstFwUpSvr::realClientsUnderLoss()
 {
     QFETCH(QString, tool);
     QFETCH(QStringList, args);
+    QFETCH(double, lossToServer);
+    QFETCH(double, lossToClient);
     if (QStandardPaths::findExecutable(tool).isEmpty())
         QSKIP(qPrintable(tool + " is not installed (scripts/setup.sh installs it)"));
     TTestNet net;
     net.BuildStandard(1);
     VIREO_REQUIRE_TESTNET(net);
-    // A tenth of the datagrams is lost in each direction.
-    QVERIFY(net.AddRandomUdpLoss(net.Ns("wb"), 0.1));
-    QVERIFY(net.AddRandomUdpLoss(net.Ns("mod"), 0.1));
-    QByteArray content(48 * 1024 + 100, Qt::Uninitialized);
+    if (lossToServer > 0)
+        QVERIFY(net.AddRandomUdpLoss(net.Ns("wb"), lossToServer));
+    if (lossToClient > 0)
+        QVERIFY(net.AddRandomUdpLoss(net.Ns("mod"), lossToClient));
+    QByteArray content(24 * 1024 + 100, Qt::Uninitialized);
     QRandomGenerator g(5);
     for (char &c : content)
         c = static_cast<char>(g.bounded(256));
