@@ -6,6 +6,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -122,6 +126,7 @@ private Q_SLOTS:
     void missingFile();
     void brokenCatalogues_data();
     void brokenCatalogues();
+    void cliListsCatalogue();
 
 private:
     QTemporaryDir FDir;
@@ -431,6 +436,36 @@ void TestCatalogue::brokenCatalogues()
     TOrders orders;
     if (opens) QVERIFY(!dm.DefQueryOrders(&orders, &err));
     QVERIFY2(err.contains(error), qPrintable(err));
+}
+
+void TestCatalogue::cliListsCatalogue()
+{
+    const QString cli = BinDir() + QStringLiteral("/vireo-cli");
+    if (!QFile::exists(cli)) QSKIP("vireo-cli is not built");
+    TDataModuleSql dm;
+    QVERIFY(dm.SetDatabase(FsShipped));
+    TOrders orders;
+    QVERIFY(dm.DefQueryOrders(&orders));
+
+    QProcess p;
+    p.start(cli, {"catalogue", "--json"});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 0);
+    const QJsonArray list = QJsonDocument::fromJson(p.readAllStandardOutput()).array();
+    QCOMPARE(list.size(), orders.Count());
+    for (int i = 0; i < orders.Count(); ++i) {
+        const TQueryOrder *o = OrderAs<TQueryOrder>(orders.GetItem(i));
+        const QJsonObject item = list.at(i).toObject();
+        QCOMPARE(item.value("cmd").toString(), o->sCmdWord());
+        QCOMPARE(item.value("params").toArray().size(), o->Params()->Count());
+    }
+
+    const QString missing = FDir.filePath(QStringLiteral("none.db"));
+    p.start(cli, {"catalogue", "--db", missing});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 3);
+    QVERIFY(p.readAllStandardError().contains("unable to open database file"));
+    QVERIFY(!QFile::exists(missing));
 }
 
 QTEST_GUILESS_MAIN(TestCatalogue)

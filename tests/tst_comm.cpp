@@ -53,6 +53,7 @@ private Q_SLOTS:
     void farEndHangUpClosesPort();
     void allByteValuesPassUnchanged();
     void handlerThatWaitsGetsLaterChunksNested();
+    void busyProgramDoesNotSplitAChunk();
 };
 
 void TstComm::readInterval_data()
@@ -260,6 +261,14 @@ void TstComm::missingPortFailsAndReopenFails()
     QVERIFY(!comm.StartComm()); // already open
     QVERIFY(comm.IsOpen());
 
+#if !defined(Q_OS_WIN)
+    // Settings the system cannot give are refused rather than silently replaced.
+    TComm odd;
+    odd.SetCommName(pty.SlavePath());
+    odd.SetStopBits(TStopBits::_1_5);
+    QVERIFY(!odd.StartComm());
+    QVERIFY(odd.LastError().contains("1.5"));
+#endif
     // A port in use by another component is refused.
     TComm other;
     other.SetCommName(pty.SlavePath());
@@ -362,6 +371,22 @@ void TstComm::handlerThatWaitsGetsLaterChunksNested()
     QCOMPARE(deepest, 2);
     QTest::qWait(100);
     QCOMPARE(chunks.size(), 2);
+}
+
+void TstComm::busyProgramDoesNotSplitAChunk()
+{
+    // The line paused only 10 ms, but the program was busy for longer than the interval: the
+    // bytes that were waiting unread belong to the same chunk.
+    OPEN_ON_PTY(comm, pty);
+    TChunkLog log;
+    comm.SetOnReceiveData(log.Handler());
+    QVERIFY(pty.Write("AT+VER\r\n"));
+    QTest::qWait(10);
+    QVERIFY(pty.Write("+OK=V2.1.7\r\n"));
+    QThread::msleep(400); // no events are handled meanwhile
+    QTRY_COMPARE_WITH_TIMEOUT(log.Joined(), QByteArray("AT+VER\r\n+OK=V2.1.7\r\n"), 5000);
+    QTest::qWait(200);
+    QCOMPARE(log.Chunks.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TstComm)

@@ -79,6 +79,7 @@ class TstSerialSim : public QObject
 private Q_SLOTS:
     void configStateCatalogueAndSave();
     void answersCutIntoPieces();
+    void lateHandshakeIsIgnored();
     void companionOverSerial();
 };
 
@@ -173,6 +174,25 @@ void TstSerialSim::answersCutIntoPieces()
     QCOMPARE(ver->Params()->sParamsQueried(), QStringLiteral("V2.1.7"));
     QVERIFY2(chunks.size() >= 3, qPrintable(QString::number(chunks.size())));
     QCOMPARE(chunks.join(), QByteArray("AT+VER\r\n+OK=V2.1.7\r\n"));
+}
+
+void TstSerialSim::lateHandshakeIsIgnored()
+{
+    // The window's "a" comes 500 ms after "+++" (200 ms send wait, 300 ms pause): a module
+    // that allows only 100 ms stays in transparent mode.
+    TSerialSim sim({"--serial-handshake", "100"});
+    QVERIFY2(!sim.Path().isEmpty(), "the simulator did not report its serial port");
+    TUartTrx trx;
+    QByteArray raw;
+    RecordRaw(trx, &raw);
+    trx.SetTrxParam(Settings(sim.Path(), 115200));
+    QVERIFY(trx.SetIsActive(true));
+    QVERIFY(trx.SendStrToDev(nullptr, QStringLiteral("+++")));
+    DelayPumping(300);
+    QVERIFY(trx.SendStrToDev(nullptr, QStringLiteral("a")));
+    QVERIFY(trx.SendStrToDev(nullptr, QStringLiteral("AT+VER\r")));
+    DelayPumping(200);
+    QCOMPARE(raw, QByteArray("a")); // only the answer to "+++"
 }
 
 namespace {

@@ -50,8 +50,8 @@ TComm::TComm(QObject *AOwner)
     FChunker->SetOnChunk([this](const QByteArray &AChunk) { DeliverChunk(AChunk); });
     FChunker->SetOnPoll([this] {
         // Fetch bytes the event loop has not read yet; they belong to the current chunk.
-        if (FPort->isOpen())
-            FPort->waitForReadyRead(0);
+        if (FPort->isOpen() && !FPort->waitForReadyRead(0) && FPort->error() == QSerialPort::TimeoutError)
+            FPort->clearError(); // nothing waiting is no error
     });
     QObject::connect(FPort, &QSerialPort::readyRead, this, [this] { ReadAvailable(); });
     // Errors are handled from the event loop, never inside the port's own read handler, so
@@ -189,6 +189,13 @@ bool TComm::StartComm()
         FsLastError = QStringLiteral("port already open");
         return false;
     }
+#if !defined(Q_OS_WIN)
+    // termios has no 1.5 stop bits: opening anyway would run the line with other settings.
+    if (FStopBits == TStopBits::_1_5) {
+        FsLastError = QStringLiteral("1.5 stop bits are not supported on this system");
+        return false;
+    }
+#endif
     FPort->setPortName(FsCommName);
     ApplyLine();
     ApplyFlow();

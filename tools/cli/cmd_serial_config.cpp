@@ -63,11 +63,11 @@ int runLeave(CliContext &ctx)
 
 const CliCommandRegistrar regEnter({QStringLiteral("enter-config"),
                                     QStringLiteral("enter-config --serial PORT [--baud N] [line options]"),
-                                    QStringLiteral("put the module on a serial port into its configuration state"),
+                                    QStringLiteral("Put the module on a serial port into its configuration state (\"+++\", 300 ms, \"a\")."),
                                     cliAddSerialOptions, runEnter});
 const CliCommandRegistrar regLeave({QStringLiteral("leave-config"),
                                     QStringLiteral("leave-config --serial PORT [--baud N] [line options]"),
-                                    QStringLiteral("return the module on a serial port to transparent mode"),
+                                    QStringLiteral("Return the module on a serial port to transparent mode (\"AT+ENTM\")."),
                                     cliAddSerialOptions, runLeave});
 
 } // namespace

@@ -139,7 +139,8 @@ void SimSerialLink::receivedConfig(const QByteArray &bytes)
             continue;
         }
         if (c != '\r' && c != '\n') {
-            m_line.append(c);
+            if (m_line.size() < 4096) // a line without end is cut, not kept forever
+                m_line.append(c);
             continue;
         }
         if (m_line.isEmpty())
