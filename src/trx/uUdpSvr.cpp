@@ -37,7 +37,8 @@ bool DisableUdpConnReset(QUdpSocket *ASocket)
 
 QString Whois(const QString &AIp, quint16 APort, const char *AArrow, const QString &APeer, quint16 APeerPort)
 {
-    return QStringLiteral("%1:%2 %3 %4:%5").arg(AIp).arg(APort).arg(QLatin1String(AArrow), APeer).arg(APeerPort);
+    return AIp + u':' + QString::number(APort) + u' ' + QLatin1String(AArrow) + u' ' + APeer + u':'
+           + QString::number(APeerPort);
 }
 
 } // namespace
@@ -70,6 +71,14 @@ QByteArray TUdpSvr::TextToBytes(const QString &AsText)
         out[i] = c > 0x7F ? '?' : char(c);
     }
     return out;
+}
+
+bool TUdpSvr::MayBeCanPacket(const QString &AsText)
+{
+    for (const QChar c : AsText)
+        if (c != u' ')
+            return c == u'A' || c == u'a';
+    return false;
 }
 
 TRichEditCtrl *TUdpSvr::CreatLogCtrl(TLogPane *ARichEdit)
@@ -267,7 +276,7 @@ void TUdpSvr::DoUDPRead(const QByteArray &AData, const TrSocketBinding &ABinding
     const QString text = BytesToText(AData);
     const QString whois = Whois(ABinding.sIP, ABinding.iPort, "<-", ABinding.sPeerIP, ABinding.iPeerPort);
     const TeLineType kind = text.startsWith(QLatin1String("ERR")) ? ltRxErr : ltRxOk;
-    if (gbDebug || !TCanStatusParse::IsCanPacket(text))
+    if (gbDebug || !MayBeCanPacket(text) || !TCanStatusParse::IsCanPacket(text))
         DoLog(text, kind, whois, haAsc);
     if (gbDebug)
         DoLog(BytesToHexStr(AData, QStringLiteral(" ")), kind, whois, haHex);

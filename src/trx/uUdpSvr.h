@@ -67,6 +67,9 @@ public:
     // above 0x7F become '?'.
     static QString BytesToText(const QByteArray &ABytes);
     static QByteArray TextToBytes(const QString &AsText);
+    // False when the text cannot be a CAN status packet (its first non-space character is
+    // not the A of the start mark AA); a cheap test before the full decoding.
+    static bool MayBeCanPacket(const QString &AsText);
 
 protected:
     virtual void DoUDPRead(const QByteArray &AData, const TrSocketBinding &ABinding);

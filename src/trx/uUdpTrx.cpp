@@ -110,7 +110,8 @@ void TUdpTrx::HandleUdpRead(const QByteArray &AData, const TrSocketBinding &ABin
         TBusyGuard busy(this);
         OnRcvText(dev, text);
     }
-    const TrCanStatus status = FCanParse.GetCanStatus(text);
+    const TrCanStatus status = OnRcvCanStatus && TUdpSvr::MayBeCanPacket(text) ? FCanParse.GetCanStatus(text)
+                                                                               : TrCanStatus();
     if (OnRcvCanStatus && status.bValid) {
         TBusyGuard busy(this);
         OnRcvCanStatus(dev, status.CanCmd, status.CanValue);
