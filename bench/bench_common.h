@@ -27,12 +27,15 @@ inline double Median(std::vector<double> AValues)
 // the machine's two cores).
 inline bool PumpUntil(const std::function<bool()> &APred, int AiMs)
 {
-    QDeadlineTimer deadline(AiMs);
-    QTimer wake;
+    QDeadlineTimer deadline(AiMs, Qt::PreciseTimer);
+    QTimer wake; // only wakes the dispatcher; re-armed because a timer may fire early
     wake.setSingleShot(true);
-    wake.start(AiMs);
-    while (!APred() && !deadline.hasExpired())
+    wake.setTimerType(Qt::PreciseTimer);
+    while (!APred() && !deadline.hasExpired()) {
+        if (!wake.isActive())
+            wake.start(int(std::max<qint64>(1, deadline.remainingTime())));
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
     return APred();
 }
 

@@ -75,6 +75,7 @@ TRound TrxRound(TUdpTrx &ATrx, int AiExpected)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QCommandLineParser p;
     p.addOptions({{"modules", "Modules answering.", "N", "1000"},
                   {"rounds", "Rounds of each kind (alternating).", "R", "7"},

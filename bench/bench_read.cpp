@@ -74,6 +74,7 @@ double FullRead(TUdpTrx &ATrx, TDevice *ADev, int AiCount, int *AiFailed)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QCommandLineParser p;
     p.addOptions({{"catalogue", "Parameter catalogue.", "FILE", "Cmdbase.db"},
                   {"rounds", "Reads of each kind (alternating).", "R", "30"},

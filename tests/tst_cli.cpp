@@ -135,6 +135,12 @@ void TestCli::setThenGet()
     QCOMPARE(lines, (QStringList{"MID ok", "NOSUCH failed ERR=-1", "UART failed ERR=-2"}));
     QCOMPARE(Cli({"get", "198.18.1.20", "MID"}, &out), 0);
     QCOMPARE(out.trimmed(), QByteArray("MID ok again"));
+
+    // Factory values come back with AT+RELD.
+    QCOMPARE(Cli({"send", "198.18.1.20", "AT+RELD\\r"}, &out), 0);
+    QCOMPARE(out.trimmed(), QByteArray("AT+RELD\n+OK")); // echo is on since the last set
+    QCOMPARE(Cli({"get", "198.18.1.20", "MID"}, &out), 0);
+    QVERIFY(out.startsWith("MID ok ") && !out.contains("again"));
 }
 
 void TestCli::sendRawText()

@@ -6,6 +6,7 @@
 #include "fwup/uFwUpRun.h"
 #include "fwup/uFwUpSvr.h"
 #include "fwup/uRawBootp.h"
+#include "support/uIniFwUp.h"
 #include "support/uRichEditCtrl.h"
 
 #include <QCryptographicHash>
@@ -33,11 +34,13 @@ public:
                 return false;
         return true;
     }
-    bool StartSim(const QStringList &AArgs)
+    bool StartSim(const QStringList &AArgs, bool AbUdpSide = false)
     {
         const QString sim = QStringLiteral(VIREO_BIN_DIR "/vireo-sim");
-        Sim = Net.Start(Net.Ns("mod"), sim,
-                        QStringList{"--no-udp", "--upgrade", "--bootp-retry", "300"} + AArgs);
+        QStringList base{"--upgrade", "--bootp-retry", "300"};
+        if (!AbUdpSide)
+            base << "--no-udp";
+        Sim = Net.Start(Net.Ns("mod"), sim, base + AArgs);
         return Sim && WaitFor("vireo-sim ready");
     }
     bool WaitFor(const QByteArray &AText, int AiMs = 15000)
@@ -110,6 +113,8 @@ private Q_SLOTS:
     void fourByteFileIsRefused();
     void twoRunsAtOnce();
     void closedDuringTransfer();
+    void companion_data();
+    void companion();
 };
 
 void TstFwUpRun::wholeUpgrade_data()
@@ -145,8 +150,16 @@ void TstFwUpRun::wholeUpgrade()
     w.Attach(*run);
     run->ParamInit(fw, "02 56 00 00 aa 01", TTestNet::cModIp1, TTestNet::cWbIp1, -1);
     run->SetNoChkMac(false);
+    IniFwUp = std::make_unique<TIniFwUp>();
     QVERIFY(run->cxButtonStartUpClick());
     QVERIFY(run->GetbEnable());
+    // The inputs of the run are kept for the next one (spaces gone from the MAC).
+    QCOMPARE(IniFwUp->FwUpDevMac(), cModMac);
+    QCOMPARE(IniFwUp->FwUpDevIp(), QString(TTestNet::cModIp1));
+    QCOMPARE(IniFwUp->FwUpLoIp(), QString(TTestNet::cWbIp1));
+    QCOMPARE(IniFwUp->FwUpPath(), fw);
+    QCOMPARE(IniFwUp->FwUpChkMac(), false);
+    IniFwUp.reset();
     QTRY_COMPARE_WITH_TIMEOUT(w.iEnded, 1, 20000);
     QVERIFY2(w.bSuccess, qPrintable(w.sFailText));
     QCOMPARE(run->StepCaption(0), QStringLiteral("1. 进入升级状态(成功)"));
@@ -355,6 +368,53 @@ void TstFwUpRun::closedDuringTransfer()
     QTest::qWait(300);
     QCOMPARE(w.iEnded, 0);   // the closed run hears no result
     QCOMPARE(run->StepCaption(2), QStringLiteral("3. 传输固件(请耐心等待...)"));
+}
+
+void TstFwUpRun::companion_data()
+{
+    QTest::addColumn<QStringList>("cliArgs");
+    QTest::addColumn<QStringList>("simArgs");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("found by search") << QStringList{cModMac.toLower()} << QStringList() << 0
+                                     << QStringLiteral("3. 传输固件(成功)");
+    QTest::newRow("given directly") << QStringList{"--mac", cModMac, "--ip", TTestNet::cModIp1} << QStringList() << 0
+                                    << QStringLiteral("3. 传输固件(成功)");
+    QTest::newRow("identifier mismatch") << QStringList{TTestNet::cModIp1} << QStringList{"--upgrade-fault", "wrong-id"}
+                                         << 3 << QStringLiteral("vireo-cli: 2. 验证升级信息(标识不匹配)");
+    QTest::newRow("no boot request") << QStringList{"--mac", cModMac, "--ip", TTestNet::cModIp1, "--limit", "1"}
+                                     << QStringList{"--upgrade-fault", "silent"} << 3
+                                     << QStringLiteral("vireo-cli: 1. 进入升级状态(超过1s,失败)");
+    QTest::newRow("not found") << QStringList{"0256000000FF"} << QStringList() << 3
+                               << QStringLiteral("no module 0256000000FF answered");
+}
+
+void TstFwUpRun::companion()
+{
+    QFETCH(QStringList, cliArgs);
+    QFETCH(QStringList, simArgs);
+    QFETCH(int, exitCode);
+    QFETCH(QString, expected);
+    TUpgradeNet un;
+    un.Build();
+    VIREO_REQUIRE_TESTNET(un.Net);
+    QVERIFY(un.StartSim(QStringList{"--ip", TTestNet::cModIp1, "--mac", cModMac} + simArgs, true));
+    QTemporaryDir dir;
+    const QString fw = WriteFirmware(dir, "fw.bin", "VR01", 30000);
+    QByteArray output;
+    const int rc = un.Net.Run(un.Net.Ns("wb"), QStringLiteral(VIREO_BIN_DIR "/vireo-cli"),
+                              QStringList{"upgrade"} + cliArgs + QStringList{"--file", fw}, &output, 40000);
+    const QString text = QString::fromUtf8(output);
+    QVERIFY2(rc == exitCode, qPrintable(text));
+    QVERIFY2(text.contains(expected), qPrintable(text));
+    if (exitCode == 0) {
+        // The steps are shown as they change, the countdown included.
+        QVERIFY(text.contains(QStringLiteral("1. 进入升级状态(30s,请稍等)")) ||
+                text.contains(QStringLiteral("1. 进入升级状态(成功)")));
+        QVERIFY(text.indexOf(QStringLiteral("2. 验证升级信息(成功)")) < text.indexOf(QStringLiteral("3. 传输固件(成功)")));
+        QVERIFY(un.WaitFor("upgrade-ok " + cModMac.toLatin1() + " 30000 " + Sha256From4(fw)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TstFwUpRun)

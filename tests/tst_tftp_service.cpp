@@ -122,6 +122,8 @@ void TstTftpService::negotiation_data()
                                           << QByteArray() << 512 << 1;
     QTest::newRow("windowsize capped") << QByteArray("windowsize=1000") << qint64(1) << 65464
                                        << QByteArray("windowsize=64") << 512 << 64;
+    QTest::newRow("window bytes capped") << QByteArray("windowsize=16;blksize=8192") << qint64(1) << 65464
+                                         << QByteArray("windowsize=8;blksize=8192") << 8192 << 8;
     QTest::newRow("not numbers") << QByteArray("blksize=1k;windowsize=-2") << qint64(1) << 65464
                                  << QByteArray() << 512 << 1;
 }

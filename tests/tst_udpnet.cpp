@@ -71,6 +71,7 @@ private Q_SLOTS:
     void readAndSave_data();
     void readAndSave();
     void trafficLog();
+    void sendThroughChosenBinding();
     void portInUseNamesHolder();
     void oversizeDatagramNotDelivered();
     void secondSearchWhileBatchRuns();
@@ -161,6 +162,14 @@ void TestUdpNet::searchOverTwoInterfaces()
     QCOMPARE(LogCount(pane, QStringLiteral("本机IP")), 2);
     QTest::qWait(300); // the modules listen on 48899 only
     QCOMPARE(trx.GetDevices()->Count(), 0);
+
+    // Closing and opening again keeps to the transceiver's port.
+    QVERIFY(trx.SetIsActive(false));
+    QVERIFY(!trx.GetIsActive());
+    QCOMPARE(trx.UdpSvr()->BindingCount(), 0);
+    QVERIFY(trx.SetIsActive(true));
+    QCOMPARE(trx.UdpSvr()->BindingCount(), 2);
+    QCOMPARE(trx.UdpSvr()->Binding(1).iPort, quint16(48900));
 }
 
 void TestUdpNet::readAndSave_data()
@@ -272,6 +281,58 @@ void TestUdpNet::trafficLog()
     QVERIFY(trx.SendStrToDev(dev, QStringLiteral("AT\r")));
     QTRY_VERIFY_WITH_TIMEOUT(LogHas(pane, QStringLiteral("41 54 0D ")), 5000);
     QVERIFY(LogHas(pane, QStringLiteral("[Hex]")));
+}
+
+void TestUdpNet::sendThroughChosenBinding()
+{
+    TTestNet net;
+    net.BuildStandard(2);
+    VIREO_REQUIRE_TESTNET(net);
+    QUdpSocket *peer = nullptr;
+    {
+        VIREO_ENTER_NS(modScope, net.Ns("mod"));
+        peer = new QUdpSocket(this);
+        QVERIFY(peer->bind(QHostAddress(QStringLiteral("198.18.1.2")), 5000));
+    }
+    VIREO_ENTER_NS(scope, net.Ns("wb"));
+    TRecordingLogPane pane;
+    TUdpSvr svr;
+    svr.CreatLogCtrl(&pane);
+    QStringList reads;
+    svr.SetOnUDPRead([&](const QByteArray &AData, const TrSocketBinding &AB) {
+        reads << QStringLiteral("%1:%2").arg(AB.iIndex).arg(TUdpSvr::BytesToText(AData));
+    });
+    QVERIFY(svr.F5Bindings(48899));
+    const QString toSecond = QStringLiteral("198.18.2.1:48899 -> 198.18.1.2:5000");
+    const QString toFirst = QStringLiteral("198.18.1.1:48899 -> 198.18.1.2:5000");
+
+    // Index 1: the second binding only; an empty text is a datagram of length 0.
+    QVERIFY(svr.SendStrTo(QStringLiteral("198.18.1.2"), 5000, QString(), 1));
+    QTRY_VERIFY_WITH_TIMEOUT(peer->hasPendingDatagrams(), 5000);
+    QNetworkDatagram d = peer->receiveDatagram();
+    QCOMPARE(d.data().size(), 0);
+    QCOMPARE(d.senderAddress().toString(), QStringLiteral("198.18.2.1"));
+    QCOMPARE(LogCount(pane, toSecond), 1);
+    QCOMPARE(LogCount(pane, toFirst), 0);
+
+    // An index out of range: every binding, in list order.
+    QVERIFY(svr.SendStrTo(QStringLiteral("198.18.1.2"), 5000, QStringLiteral("x"), 5));
+    QCOMPARE(LogCount(pane, toFirst), 1);
+    QCOMPARE(LogCount(pane, toSecond), 2);
+    QStringList from;
+    auto drain = [&] {
+        while (peer->hasPendingDatagrams())
+            from << peer->receiveDatagram().senderAddress().toString();
+        return from.size();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(drain(), 2, 5000);
+    QCOMPARE(from, (QStringList{"198.18.1.1", "198.18.2.1"}));
+
+    // Received bytes above 0x7F become U+FFFD; the binding tells where they arrived.
+    peer->writeDatagram(QByteArray("A\xB0"), QHostAddress(QStringLiteral("198.18.1.1")), 48899);
+    QTRY_COMPARE_WITH_TIMEOUT(reads, QStringList{QStringLiteral("0:A\uFFFD")}, 5000);
+    QVERIFY(LogHas(pane, QStringLiteral("198.18.1.1:48899 <- 198.18.1.2:5000")));
+    delete peer;
 }
 
 void TestUdpNet::portInUseNamesHolder()

@@ -1,5 +1,6 @@
 #include "uFwUpRun.h"
 
+#include "support/uIniFwUp.h"
 #include "support/uPublic.h"
 #include "uUdpSock.h"
 
@@ -124,6 +125,13 @@ bool TFwUpRun::StartUp(const QString &AsFileName, const QString &AsMac, const QS
     }
     FFwUpSvr->RegisterObserver(shared_from_this());
     FFwUpSvr->TurnToUpMode(AsMac, AsDevIp, AiBindingIndex);
+    if (IniFwUp) {
+        IniFwUp->SetFwUpDevMac(AsMac);
+        IniFwUp->SetFwUpDevIp(AsDevIp);
+        IniFwUp->SetFwUpLoIp(AsSvrIp);
+        IniFwUp->SetFwUpPath(AsFileName);
+        IniFwUp->SetFwUpChkMac(NoChkMac());
+    }
     return true;
 }
 

@@ -100,6 +100,15 @@ TrTftpNegotiated NegotiateTftpOptions(const TrTftpRequest &AReq, const TrTftpLim
             n.Oack.append({opt.first, QByteArray::number(n.iWindowSize)});
         }
     }
+    if (n.iWindowSize > 1 && ALimits.iMaxWindowBytes > 0) {
+        const int cap = std::max(1, ALimits.iMaxWindowBytes / n.iBlkSize);
+        if (n.iWindowSize > cap) {
+            n.iWindowSize = cap;
+            for (auto &o : n.Oack)
+                if (o.first == "windowsize")
+                    o.second = QByteArray::number(cap);
+        }
+    }
     return n;
 }
 

@@ -29,6 +29,9 @@ struct TrTftpRequest {
 struct TrTftpLimits {
     int iMaxBlkSize = 65464;     // further capped by the path's MTU by the caller
     int iMaxWindowSize = 64;
+    // Bytes of one window at most: a burst larger than a client's receive
+    // buffer is lost whole and costs a time-out.
+    int iMaxWindowBytes = 64 * 1024;
 };
 
 // What a transfer uses after negotiation; Oack holds the accepted options

@@ -17,6 +17,7 @@ TTftpTransfer::TTftpTransfer(const TrUdpAddr &ALocal, const TrUdpAddr &APeer, co
       FTiming(ATiming)
 {
     FiRtoMs = FNeg.iTimeoutSec > 0 ? FNeg.iTimeoutSec * 1000 : std::max(1, FTiming.iRetransmitMs);
+    FiWaitMs = FiRtoMs;
 }
 
 void TTftpTransfer::Abort()
@@ -177,10 +178,11 @@ bool TTftpTransfer::SendData()
             if (!SendWindow())
                 return Fail(QStringLiteral("send failed"));
             sentAt.restart();
-            if (timeout != FiRtoMs) {
-                timeout = FiRtoMs;
-                FSock.SetRecvTimeout(timeout);
-            }
+            // Exponential back-off, so that a peer whose own timer is longer
+            // than ours gets its turn before we give up.
+            FiWaitMs = std::max(FiRtoMs, std::min(FiWaitMs * 2, FTiming.iMaxBackoffMs));
+            timeout = FiWaitMs;
+            FSock.SetRecvTimeout(timeout);
             continue;
         }
         if (r != TeRecvResult::rrData)
@@ -204,11 +206,12 @@ bool TTftpTransfer::SendData()
             // delta 0 is a duplicate ACK: never answered (a resend only comes on time-out).
         }
         if (!advanced) {
-            timeout = std::max(1, FiRtoMs - static_cast<int>(sentAt.elapsed()));
+            timeout = std::max(1, FiWaitMs - static_cast<int>(sentAt.elapsed()));
             FSock.SetRecvTimeout(timeout);
             continue;
         }
         retries = 0;
+        FiWaitMs = FiRtoMs;
         if (FWin.empty() && FbLastQueued) {
             FsStatus = QStringLiteral("sent %1 bytes in %2 blocks").arg(FuiBytes).arg(FuiBase - 1);
             return true;

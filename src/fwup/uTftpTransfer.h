@@ -13,6 +13,7 @@
 struct TrTftpTiming {
     int iRetransmitMs = 1000;    // used when the peer asks for no timeout
     int iMaxRetries = 5;         // retransmissions of one window before giving up
+    int iMaxBackoffMs = 3000;    // each retransmission of one window doubles the wait, up to this
 };
 
 class TTftpTransfer {
@@ -46,7 +47,8 @@ private:
     std::atomic<bool> FbAbort{false};
     QString FsStatus;
     quint64 FuiBytes = 0;
-    int FiRtoMs = 1000;
+    int FiRtoMs = 1000;          // wait for an answer after a fresh send
+    int FiWaitMs = 1000;         // current wait, grown by back-off
 
     // Window: packets sent and not yet acknowledged; front is block FuiBase.
     std::deque<QByteArray> FWin;

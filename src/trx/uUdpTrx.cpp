@@ -46,7 +46,10 @@ bool TUdpTrx::GetIsActive()
 
 bool TUdpTrx::SetIsActive(bool AbActive)
 {
-    FUdpSvr->SetActive(AbActive);
+    if (AbActive && !FUdpSvr->Active())
+        FUdpSvr->F5Bindings(FiSearchPort); // opens on the transceiver's port
+    else
+        FUdpSvr->SetActive(AbActive);
     return FUdpSvr->Active() == AbActive;
 }
 
