@@ -64,7 +64,7 @@ double Fetch(const TrCase &ACase, quint16 APort, const QString &AsOut, qint64 Ai
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QString hpa;
+    QString hpa, only;
     int sizeMiB = 16, runs = 5;
     for (int i = 1; i + 1 < argc; i += 2) {
         const QString k = QString::fromLocal8Bit(argv[i]), v = QString::fromLocal8Bit(argv[i + 1]);
@@ -74,6 +74,8 @@ int main(int argc, char **argv)
             sizeMiB = v.toInt();
         else if (k == "--runs")
             runs = v.toInt();
+        else if (k == "--only")
+            only = v;
     }
     QTextStream out(stdout);
     QTemporaryDir dir;
@@ -145,9 +147,12 @@ int main(int argc, char **argv)
     out << QStringLiteral("TFTP throughput, %1 MiB on loopback, medians of %2 alternated runs\n").arg(sizeMiB).arg(runs);
     out << QStringLiteral("%1 %2 %3 %4\n").arg("case", -36).arg("ours s", 9).arg("tftpd-hpa s", 12).arg("hpa/ours", 9);
     out.flush();
-    std::map<int, double> bestLockStep;   // per block size: fastest lock-step median of any server
-    std::map<int, double> oursWindow;
+    // Per client and block size: the fastest lock-step median of either server, and ours with a window.
+    std::map<std::pair<QString, int>, double> bestLockStep;
+    std::map<std::pair<QString, int>, double> oursWindow;
     for (const TrCase &c : cases) {
+        if (!only.isEmpty() && !c.sName.contains(only))
+            continue;
         std::vector<double> o, h;
         bool failed = false;
         for (int r = 0; r < runs && !failed; ++r) {
@@ -166,12 +171,12 @@ int main(int argc, char **argv)
         }
         const double mo = Median(o), mh = Median(h);
         if (c.bHpa) {
-            double &best = bestLockStep[c.iBlk];
+            double &best = bestLockStep[{c.sTool, c.iBlk}];
             best = best == 0 ? mo : std::min(best, mo);
             if (mh > 0)
                 best = std::min(best, mh);
         } else {
-            oursWindow[c.iBlk] = mo;
+            oursWindow[{c.sTool, c.iBlk}] = mo;
         }
         out << QStringLiteral("%1 %2 %3 %4\n")
                    .arg(c.sName, -36)
@@ -180,10 +185,11 @@ int main(int argc, char **argv)
                    .arg(mh > 0 ? QString::number(mh / mo, 'f', 2) : QStringLiteral("-"), 9);
         out.flush();
     }
-    out << "windowsize 16 against the fastest lock-step server at the same block size:\n";
+    out << "ours with windowsize 16 against the fastest lock-step server, same client and block size:\n";
     for (const auto &w : oursWindow)
         if (bestLockStep.count(w.first))
-            out << QStringLiteral("  blksize %1: %2x faster\n").arg(w.first, 5).arg(bestLockStep[w.first] / w.second, 0, 'f', 2);
+            out << QStringLiteral("  %1 blksize %2: %3x as fast\n")
+                       .arg(w.first.first).arg(w.first.second, 5).arg(bestLockStep[w.first] / w.second, 0, 'f', 2);
     QFile::remove(outFile);
     if (hpaProc) {
         hpaProc->terminate();
