@@ -36,7 +36,7 @@ list=$(IFS=,; echo "${ips[*]}")
 
 step "Starting $modules simulated modules (vireo-sim) at ${ips[0]}.."
 log=$(mktemp)
-ip netns exec "$mod" "$bin/vireo-sim" --ips "$list" --catalogue "$bin/Cmdbase.db" --can-interval 1000 >"$log" 2>&1 &
+ip netns exec "$mod" "$bin/vireo-sim" --ips "$list" --catalogue "$bin/Cmdbase.db" --can-interval 1000 --upgrade >"$log" 2>&1 &
 sim=$!
 trap 'kill $sim 2>/dev/null || true; rm -f "$log"' EXIT
 for _ in $(seq 100); do grep -q "vireo-sim ready" "$log" && break; sleep 0.1; done
@@ -65,6 +65,14 @@ echo "exit status: $status"
 
 step "Raw text with the module's answer"
 cli send "${ips[0]}" 'AT+E=ON\rAT+VER\rAT+MAC\r'
+
+step "Firmware upgrade of the first module: upgrade mode, BOOTP from 0.0.0.0, TFTP from byte 4 on"
+fw=$(mktemp --suffix=.bin)
+{ printf 'VR01'; head -c 200000 /dev/urandom; } >"$fw"
+cli upgrade "${ips[0]}" --file "$fw"
+grep -E "^(upgrade|bootp)" "$log" || true
+echo "sha256 of the file from byte 4 on: $(tail -c +5 "$fw" | sha256sum | cut -d' ' -f1)"
+rm -f "$fw"
 
 step "One module on a serial port: vireo-sim plays it on a pseudo-terminal (no network involved)"
 slog=$(mktemp)

@@ -130,7 +130,14 @@ int TTftpTransfer::ReadBlock(char *APBuf, int AiCap)
 bool TTftpTransfer::FillWindow()
 {
     while (!FbLastQueued && static_cast<int>(FWin.size()) < FNeg.iWindowSize) {
-        QByteArray pkt(4 + FNeg.iBlkSize, Qt::Uninitialized);
+        QByteArray pkt;
+        if (!FSpare.empty()) {
+            pkt = std::move(FSpare.back());
+            FSpare.pop_back();
+            pkt.resize(4 + FNeg.iBlkSize);
+        } else {
+            pkt = QByteArray(4 + FNeg.iBlkSize, Qt::Uninitialized);
+        }
         const quint32 block = FuiBase + static_cast<quint32>(FWin.size());
         TftpPutU16(pkt.data(), toData);
         TftpPutU16(pkt.data() + 2, static_cast<quint16>(block & 0xFFFF));
@@ -198,6 +205,7 @@ bool TTftpTransfer::SendData()
             if (delta >= 1 && delta <= FWin.size()) {
                 for (quint16 i = 0; i < delta; ++i) {
                     FuiBytes += static_cast<quint64>(FWin.front().size() - 4);
+                    FSpare.push_back(std::move(FWin.front()));
                     FWin.pop_front();
                 }
                 FuiBase += delta;

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <deque>
 #include <memory>
+#include <vector>
 
 struct TrTftpTiming {
     int iRetransmitMs = 1000;    // used when the peer asks for no timeout
@@ -52,6 +53,7 @@ private:
 
     // Window: packets sent and not yet acknowledged; front is block FuiBase.
     std::deque<QByteArray> FWin;
+    std::vector<QByteArray> FSpare;   // acknowledged packets, reused for the next blocks
     quint32 FuiBase = 1;         // 32-bit block count; the wire carries its low 16 bits
     bool FbLastQueued = false;
     QByteArray FPending;         // converted netascii bytes not yet put into a block

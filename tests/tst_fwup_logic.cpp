@@ -1,0 +1,336 @@
+// The upgrade run's decisions against a recording server: start checks, one run per
+// module address, the BOOTP checks and answer, the read grant, the transfer result and
+// the countdown.
+#include "fwup/uFwUpRun.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// A server that records what the run asks of it.
+class TRecordingSubject : public ISubject_FwUp {
+public:
+    std::vector<std::shared_ptr<IObserver_FwUp>> Observers;
+    QStringList UpMode;                  // "MAC DEVIP INDEX"
+    QList<QPair<QByteArray, int>> Answers;
+    bool bActive = false;
+    bool bStartOk = true;
+
+    void RegisterObserver(const std::shared_ptr<IObserver_FwUp> &o) override
+    {
+        if (std::find(Observers.begin(), Observers.end(), o) == Observers.end())
+            Observers.push_back(o);
+    }
+    void UnregisterObserver(IObserver_FwUp *o) override
+    {
+        Observers.erase(std::remove_if(Observers.begin(), Observers.end(), [o](const auto &x) { return x.get() == o; }),
+                        Observers.end());
+        if (Observers.empty())
+            bActive = false;
+    }
+    bool ObserverDevIpExists(const QString &ip) override
+    {
+        for (const auto &o : Observers)
+            if (o->GetDevIp() == ip)
+                return true;
+        return false;
+    }
+    void NotifyBootpPkt(const TBootpPacket &, const TrSocketBinding &) override {}
+    void NotifyReadFile(const TPeerInfo &, bool &, std::unique_ptr<QIODevice> &) override {}
+    void NotifyTftpTransferComplete(bool, const TPeerInfo &) override {}
+    void TurnToUpMode(const QString &mac, const QString &ip, int index) override
+    {
+        UpMode << QStringLiteral("%1 %2 %3").arg(mac, ip).arg(index);
+    }
+    void RespondBootp(const quint8 *buf, int len, int index) override
+    {
+        Answers.append({QByteArray(reinterpret_cast<const char *>(buf), len), index});
+    }
+    bool GetbServerActive() override { return bActive; }
+    bool StopServer() override { bActive = false; return true; }
+    bool StartServer() override { bActive = bStartOk; return bStartOk; }
+    TRichEditCtrl *CreatLogCtrl(TLogPane *) override { return nullptr; }
+};
+
+const QString cMac = QStringLiteral("D8B04C000102");
+const QString cDev = QStringLiteral("192.168.0.7");
+const QString cSvr = QStringLiteral("192.168.0.2");
+
+QString Firmware(QTemporaryDir &ADir, const QByteArray &AContent)
+{
+    static int n = 0;
+    QFile f(ADir.filePath(QStringLiteral("fw%1.bin").arg(++n)));
+    f.open(QIODevice::WriteOnly);
+    f.write(AContent);
+    return f.fileName();
+}
+
+TBootpPacket Request(const QByteArray &AMac, const QByteArray &AId)
+{
+    TBootpPacket p = TBootpPacket::Zeroed();
+    p.ucOp = 1;
+    p.ucHType = 1;
+    p.ucHLen = 6;
+    p.ulXID = 0x12345678;
+    std::memcpy(p.pucCHAddr, AMac.constData(), 6);
+    std::memcpy(p.pcSName, AId.constData(), 4);
+    std::memcpy(p.pcFile, "boot", 4);
+    p.PxeUseSet[53] = 0x5A;
+    return p;
+}
+
+TrSocketBinding From(const QString &AsPeer, quint16 AiPort, int AiIndex = 1)
+{
+    TrSocketBinding b;
+    b.sIP = cSvr;
+    b.iPort = 67;
+    b.sPeerIP = AsPeer;
+    b.iPeerPort = AiPort;
+    b.iIndex = AiIndex;
+    return b;
+}
+
+} // namespace
+
+class TstFwUpLogic : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void startChecks_data();
+    void startChecks();
+    void oneRunPerModuleAddress();
+    void bootpChecks_data();
+    void bootpChecks();
+    void bootpAnswer();
+    void readGrant();
+    void transferResult_data();
+    void transferResult();
+    void countdownAndLimit();
+
+private:
+    QTemporaryDir FDir;
+};
+
+void TstFwUpLogic::startChecks_data()
+{
+    QTest::addColumn<QString>("mac");
+    QTest::addColumn<QString>("devIp");
+    QTest::addColumn<QString>("svrIp");
+    QTest::addColumn<QByteArray>("content");   // "-" : no such file
+    QTest::addColumn<bool>("started");
+
+    QTest::newRow("valid") << cMac << cDev << cSvr << QByteArray("VR01abc") << true;
+    QTest::newRow("MAC with spaces, lower case") << "d8 b0 4c 00 01 02" << cDev << cSvr << QByteArray("VR01abc") << true;
+    QTest::newRow("MAC with dashes") << "D8-B0-4C-00-01-02" << cDev << cSvr << QByteArray("VR01abc") << false;
+    QTest::newRow("local IP 256") << cMac << cDev << "192.168.0.256" << QByteArray("VR01abc") << false;
+    QTest::newRow("module IP short") << cMac << "192.168.0" << cSvr << QByteArray("VR01abc") << false;
+    QTest::newRow("no file") << cMac << cDev << cSvr << QByteArray("-") << false;
+    QTest::newRow("3 bytes") << cMac << cDev << cSvr << QByteArray("VR0") << false;
+    QTest::newRow("exactly 4 bytes") << cMac << cDev << cSvr << QByteArray("VR01") << true;
+}
+
+void TstFwUpLogic::startChecks()
+{
+    QFETCH(QString, mac);
+    QFETCH(QString, devIp);
+    QFETCH(QString, svrIp);
+    QFETCH(QByteArray, content);
+    QFETCH(bool, started);
+    auto svr = std::make_shared<TRecordingSubject>();
+    auto run = TFwUpRun::Make(svr);
+    const QString file = content == "-" ? FDir.filePath("missing.bin") : Firmware(FDir, content);
+    run->ParamInit(file, mac, devIp, svrIp, 1);
+    QCOMPARE(run->cxButtonStartUpClick(), started);
+    QCOMPARE(run->GetbEnable(), started);
+    QCOMPARE(svr->UpMode, started ? QStringList{QStringLiteral("D8B04C000102 %1 1").arg(devIp)} : QStringList());
+    QCOMPARE(int(svr->Observers.size()), started ? 1 : 0);
+}
+
+void TstFwUpLogic::oneRunPerModuleAddress()
+{
+    auto svr = std::make_shared<TRecordingSubject>();
+    const QString fw = Firmware(FDir, "VR01abc");
+    auto first = TFwUpRun::Make(svr);
+    auto second = TFwUpRun::Make(svr);
+    first->ParamInit(fw, cMac, cDev, cSvr, -1);
+    second->ParamInit(fw, cMac, cDev, cSvr, -1);
+    QVERIFY(first->cxButtonStartUpClick());
+    QVERIFY(!second->cxButtonStartUpClick());
+    first->SetbEnable(false);                      // the first run has ended ...
+    QVERIFY(!second->cxButtonStartUpClick());      // ... but its window is still open
+    first->FormClose();
+    QVERIFY(second->cxButtonStartUpClick());
+    // A failed server start stops the button before anything else.
+    auto third = TFwUpRun::Make(svr);
+    second->FormClose();
+    svr->bStartOk = false;
+    third->ParamInit(fw, cMac, cDev, cSvr, -1);
+    QVERIFY(!third->cxButtonStartUpClick());
+    QCOMPARE(svr->UpMode.size(), 2);
+}
+
+void TstFwUpLogic::bootpChecks_data()
+{
+    QTest::addColumn<QString>("peer");
+    QTest::addColumn<int>("peerPort");
+    QTest::addColumn<QByteArray>("mac");
+    QTest::addColumn<QByteArray>("id");
+    QTest::addColumn<bool>("noChkMac");
+    QTest::addColumn<bool>("answered");
+    QTest::addColumn<QString>("step1");
+    QTest::addColumn<bool>("stillRunning");
+
+    const QByteArray right = QByteArray::fromHex("D8B04C000102"), other = QByteArray::fromHex("D8B04C0000FF");
+    const QString plain1 = QStringLiteral("2. 验证升级信息");
+    QTest::newRow("accepted") << "0.0.0.0" << 68 << right << QByteArray("VR01") << false << true << plain1 << true;
+    QTest::newRow("client with an address") << "192.168.0.7" << 68 << right << QByteArray("VR01") << false << false
+                                            << plain1 << true;
+    QTest::newRow("other port") << "0.0.0.0" << 67 << right << QByteArray("VR01") << false << false << plain1 << true;
+    QTest::newRow("other MAC") << "0.0.0.0" << 68 << other << QByteArray("VR01") << false << false
+                               << QStringLiteral("2. 验证升级信息(MAC不匹配)") << true;
+    QTest::newRow("other MAC, not checked") << "0.0.0.0" << 68 << other << QByteArray("VR01") << true << true
+                                            << plain1 << true;
+    QTest::newRow("other identifier") << "0.0.0.0" << 68 << right << QByteArray("VR02") << false << false
+                                      << QStringLiteral("2. 验证升级信息(标识不匹配)") << false;
+}
+
+void TstFwUpLogic::bootpChecks()
+{
+    QFETCH(QString, peer);
+    QFETCH(int, peerPort);
+    QFETCH(QByteArray, mac);
+    QFETCH(QByteArray, id);
+    QFETCH(bool, noChkMac);
+    QFETCH(bool, answered);
+    QFETCH(QString, step1);
+    QFETCH(bool, stillRunning);
+    auto svr = std::make_shared<TRecordingSubject>();
+    auto run = TFwUpRun::Make(svr);
+    run->ParamInit(Firmware(FDir, "VR01abc"), cMac, cDev, cSvr, -1);
+    run->SetNoChkMac(noChkMac);
+    QVERIFY(run->cxButtonStartUpClick());
+    run->HandleBootpPkt(Request(mac, id), From(peer, quint16(peerPort)));
+    QCOMPARE(svr->Answers.size(), answered ? 1 : 0);
+    QCOMPARE(run->StepCaption(1), step1);
+    QCOMPARE(run->GetbEnable(), stillRunning);
+    QCOMPARE(run->StepCaption(0), answered ? QStringLiteral("1. 进入升级状态(成功)") : QStringLiteral("1. 进入升级状态"));
+}
+
+void TstFwUpLogic::bootpAnswer()
+{
+    auto svr = std::make_shared<TRecordingSubject>();
+    auto run = TFwUpRun::Make(svr);
+    run->ParamInit(Firmware(FDir, "VR01abc"), cMac, "10.1.2.3", "10.1.2.254", -1);
+    QVERIFY(run->cxButtonStartUpClick());
+    const TBootpPacket req = Request(QByteArray::fromHex("D8B04C000102"), "VR01");
+    run->HandleBootpPkt(req, From("0.0.0.0", 68, 1));
+    QCOMPARE(svr->Answers.size(), 1);
+    QCOMPARE(svr->Answers[0].second, 1);   // through the interface of the request
+    QByteArray expected(reinterpret_cast<const char *>(req.ArrByte()), 300);
+    expected[0] = 2;
+    expected.replace(12, 4, QByteArray::fromHex("0A010203"));
+    expected.replace(16, 4, QByteArray::fromHex("0A010203"));
+    expected.replace(20, 4, QByteArray::fromHex("0A0102FE"));
+    QCOMPARE(svr->Answers[0].first.toHex(), expected.toHex());
+    // A repeated request is answered again.
+    run->HandleBootpPkt(req, From("0.0.0.0", 68, 1));
+    QCOMPARE(svr->Answers.size(), 2);
+}
+
+void TstFwUpLogic::readGrant()
+{
+    auto svr = std::make_shared<TRecordingSubject>();
+    auto run = TFwUpRun::Make(svr);
+    run->ParamInit(Firmware(FDir, "VR01firmware"), cMac, cDev, cSvr, -1);
+    QVERIFY(run->cxButtonStartUpClick());
+    bool grant = false;
+    std::unique_ptr<QIODevice> stream;
+    run->HandleReadFile({"192.168.0.8", 2000}, grant, stream);   // another module
+    QVERIFY(!grant);
+    QVERIFY(!stream);
+    run->HandleReadFile({cDev, 2000}, grant, stream);
+    QVERIFY(grant);
+    QVERIFY(stream);
+    QCOMPARE(stream->readAll(), QByteArray("firmware"));
+    QCOMPARE(run->StepCaption(1), QStringLiteral("2. 验证升级信息(成功)"));
+    QCOMPARE(run->StepCaption(2), QStringLiteral("3. 传输固件(请耐心等待...)"));
+
+    // A file of 4 bytes: the stream is handed over (the service frees it) but not granted.
+    auto small = TFwUpRun::Make(svr);
+    small->ParamInit(Firmware(FDir, "VR01"), cMac, "192.168.0.9", cSvr, -1);
+    QVERIFY(small->cxButtonStartUpClick());
+    grant = false;
+    stream.reset();
+    small->HandleReadFile({"192.168.0.9", 2000}, grant, stream);
+    QVERIFY(!grant);
+    QVERIFY(stream);
+    QCOMPARE(small->StepCaption(2), QStringLiteral("3. 传输固件"));
+}
+
+void TstFwUpLogic::transferResult_data()
+{
+    QTest::addColumn<QString>("peer");
+    QTest::addColumn<bool>("success");
+    QTest::addColumn<QString>("step2");
+    QTest::addColumn<bool>("failed");
+    QTest::addColumn<bool>("ended");
+
+    QTest::newRow("success") << cDev << true << QStringLiteral("3. 传输固件(成功)") << false << true;
+    QTest::newRow("failure") << cDev << false << QStringLiteral("3. 传输固件(失败)") << true << true;
+    QTest::newRow("another module") << "192.168.0.8" << true << QStringLiteral("3. 传输固件") << false << false;
+}
+
+void TstFwUpLogic::transferResult()
+{
+    QFETCH(QString, peer);
+    QFETCH(bool, success);
+    QFETCH(QString, step2);
+    QFETCH(bool, failed);
+    QFETCH(bool, ended);
+    auto svr = std::make_shared<TRecordingSubject>();
+    auto run = TFwUpRun::Make(svr);
+    QList<bool> endings;
+    run->OnRunEnded = [&](bool ok, int, const QString &) { endings << ok; };
+    run->ParamInit(Firmware(FDir, "VR01abc"), cMac, cDev, cSvr, -1);
+    QVERIFY(run->cxButtonStartUpClick());
+    run->HandleTftpTransferComplete(success, {peer, 3000});
+    QCOMPARE(run->StepCaption(2), step2);
+    QCOMPARE(run->StepFailed(2), failed);
+    QCOMPARE(run->GetbEnable(), !ended);
+    QTRY_COMPARE(endings, ended ? QList<bool>{success} : QList<bool>());
+}
+
+void TstFwUpLogic::countdownAndLimit()
+{
+    auto svr = std::make_shared<TRecordingSubject>();
+    auto run = TFwUpRun::Make(svr, TFwUpRun::cDefLimitSec, 3600 * 1000);   // ticks by hand
+    QStringList shown;
+    run->OnStepInfo = [&](int i, const QString &c, bool) { if (i == 0) shown << c; };
+    run->ParamInit(Firmware(FDir, "VR01abc"), cMac, cDev, cSvr, -1);
+    QVERIFY(run->cxButtonStartUpClick());
+    run->TimerGlbTimer();
+    QCOMPARE(run->StepCaption(0), QStringLiteral("1. 进入升级状态(30s,请稍等)"));
+    QVERIFY(run->GetbEnable());
+    QTRY_VERIFY(shown.contains(QStringLiteral("1. 进入升级状态(30s,请稍等)")));
+
+    // With a limit of 0 the first tick after a whole second fails the step.
+    auto quick = TFwUpRun::Make(svr, 0, 3600 * 1000);
+    quick->ParamInit(Firmware(FDir, "VR01abc"), cMac, "192.168.0.9", cSvr, -1);
+    QVERIFY(quick->cxButtonStartUpClick());
+    quick->TimerGlbTimer();
+    QCOMPARE(quick->StepCaption(0), QStringLiteral("1. 进入升级状态(0s,请稍等)"));
+    QTest::qWait(1100);
+    quick->TimerGlbTimer();
+    QCOMPARE(quick->StepCaption(0), QStringLiteral("1. 进入升级状态(超过0s,失败)"));
+    QVERIFY(quick->StepFailed(0));
+    QVERIFY(!quick->GetbEnable());
+    // After a BOOTP answer the second wait counts instead.
+    run->HandleBootpPkt(Request(QByteArray::fromHex("D8B04C000102"), "VR01"), From("0.0.0.0", 68));
+    run->TimerGlbTimer();
+    QCOMPARE(run->StepCaption(0), QStringLiteral("1. 进入升级状态(成功)"));
+    QCOMPARE(run->StepCaption(1), QStringLiteral("2. 验证升级信息(30s,请稍等)"));
+}
+
+QTEST_GUILESS_MAIN(TstFwUpLogic)
+#include "tst_fwup_logic.moc"
