@@ -9,6 +9,10 @@
 #include <QNetworkDatagram>
 #include <QUdpSocket>
 
+#ifdef Q_OS_WIN
+#include <winsock2.h>
+#endif
+
 namespace {
 
 // Room for the answers of many modules arriving at once; the kernel may grant less.
