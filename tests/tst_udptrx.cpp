@@ -1,0 +1,107 @@
+// Sorting of received datagrams by the network transceiver, without sockets: search
+// answers from unknown paths, CAN status reports and AT reply text from known devices.
+#include "trx/uUdpTrx.h"
+
+#include <QtTest>
+
+namespace {
+
+TrSocketBinding Path(const char *APeer, quint16 APeerPort, int AiIndex = 0)
+{
+    TrSocketBinding b;
+    b.sIP = QStringLiteral("192.168.0.5");
+    b.iPort = 48899;
+    b.sPeerIP = QLatin1String(APeer);
+    b.iPeerPort = APeerPort;
+    b.iIndex = AiIndex;
+    return b;
+}
+
+const QByteArray cAnswer("192.168.0.7,A1B2C3D4E5F6,M1,V1.0\r\n");
+const QByteArray cCan("AA 00 10 00 00 00 01 55");
+
+} // namespace
+
+class TestUdpTrx : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void answersFromUnknownPathsAreSearchAnswers();
+    void canStatusWithAndWithoutHandler();
+    void newSearchWordKeepsRegistry();
+};
+
+void TestUdpTrx::answersFromUnknownPathsAreSearchAnswers()
+{
+    TUdpTrx trx;
+    trx.HandleUdpRead(cAnswer, Path("192.168.0.7", 48899));
+    QCOMPARE(trx.GetDevices()->Count(), 1);
+    TDevice *dev = trx.GetDevices()->GetItem(0);
+    TQueryOrder *ver = dev->Orders()->AddQuery(QStringLiteral("VER"));
+    ver->Params()->Add();
+
+    // Same peer and binding: reply text for that device, not a second device.
+    trx.HandleUdpRead("AT+VER\r\n+OK=V1.0\r\n", Path("192.168.0.7", 48899));
+    QCOMPARE(trx.GetDevices()->Count(), 1);
+    QCOMPARE(ver->OrderStatus(), osSuccess);
+    // Same address, another port: a search answer (a new device).
+    trx.HandleUdpRead(cAnswer, Path("192.168.0.7", 5000));
+    QCOMPARE(trx.GetDevices()->Count(), 2);
+    // Same peer through another binding: a device of its own.
+    trx.HandleUdpRead(cAnswer, Path("192.168.0.7", 48899, 1));
+    QCOMPARE(trx.GetDevices()->Count(), 3);
+    // Not an answer from an unknown path: dropped.
+    trx.HandleUdpRead("+OK\r\n", Path("192.168.0.9", 48899));
+    QCOMPARE(trx.GetDevices()->Count(), 3);
+}
+
+void TestUdpTrx::canStatusWithAndWithoutHandler()
+{
+    TUdpTrx trx;
+    trx.HandleUdpRead(cAnswer, Path("192.168.0.7", 48899));
+    TDevice *dev = trx.GetDevices()->GetItem(0);
+    TQueryOrder *ver = dev->Orders()->AddQuery(QStringLiteral("VER"));
+    ver->Params()->Add();
+
+    // Without a handler the report is AT text: after an echo it is taken as the reply
+    // (a failure), and the real reply after it matches nothing.
+    trx.HandleUdpRead("AT+VER\r\n", Path("192.168.0.7", 48899));
+    trx.HandleUdpRead(cCan, Path("192.168.0.7", 48899));
+    trx.HandleUdpRead("+OK=V1.0\r\n", Path("192.168.0.7", 48899));
+    QCOMPARE(ver->OrderStatus(), osFailure);
+    QCOMPARE(ver->sNewRcv(), QString::fromLatin1(cCan));
+    QCOMPARE(dev->Orders()->sPriorRcv(), QStringLiteral("+OK=V1.0"));
+
+    // With a handler it is an event and leaves the reply matching alone.
+    QList<QPair<quint8, quint32>> events;
+    trx.RegisterOnCanStatus([&](TDevice *ADev, quint8 ACmd, quint32 AValue) {
+        QCOMPARE(ADev, dev);
+        events.append({ACmd, AValue});
+    });
+    trx.HandleUdpRead("AT+VER\r\n", Path("192.168.0.7", 48899));
+    trx.HandleUdpRead(cCan, Path("192.168.0.7", 48899));
+    trx.HandleUdpRead("+OK=V1.0\r\n", Path("192.168.0.7", 48899));
+    QCOMPARE(events, (QList<QPair<quint8, quint32>>{{0x10, 1}}));
+    QCOMPARE(ver->OrderStatus(), osSuccess);
+}
+
+void TestUdpTrx::newSearchWordKeepsRegistry()
+{
+    TUdpTrx trx;
+    trx.HandleUdpRead(cAnswer, Path("192.168.0.7", 48899));
+    TrUdpTrxParam param;
+    param._sSearchWord = QStringLiteral("OTHERWORD1");
+    param._iSearchPort = 40000;
+    trx.SetTrxParam(param);
+    QCOMPARE(trx.sSearchWord(), QStringLiteral("OTHERWORD1"));
+    QCOMPARE(trx.iSearchPort(), quint16(40000));
+    QCOMPARE(trx.GetDevices()->Count(), 1);
+    QVERIFY(!trx.GetIsActive()); // nothing opened until a search
+    // A record of another transport is ignored.
+    trx.SetTrxParam(std::any(42));
+    QCOMPARE(trx.iSearchPort(), quint16(40000));
+}
+
+QTEST_GUILESS_MAIN(TestUdpTrx)
+#include "tst_udptrx.moc"
