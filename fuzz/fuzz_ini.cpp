@@ -1,5 +1,6 @@
-// INI reader: any bytes parse without a crash, go back out byte for byte, and a value
-// written through the document reads back as written while every other key keeps its value.
+// INI reader: any bytes parse without a crash, go back out byte for byte, and any value
+// written through the document reads back exactly as written while every other key keeps
+// its value.
 #include "support/uIniDocument.h"
 
 #include <QByteArray>
@@ -40,7 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *AData, size_t ASize)
     // Edit a key named after the data (an existing one when there is any).
     const QString section = sections.isEmpty() ? QStringLiteral("Sec") : sections.last();
     const QString key = seen.empty() ? QStringLiteral("Key") : seen.back().sKey;
-    const QString value = QStringLiteral("v%1").arg(ASize);
+    // Any value without line breaks or NUL, taken from the input's last bytes.
+    QString value = QString::fromLatin1(data.right(24));
+    value.remove(u'\r').remove(u'\n').remove(QChar(0));
     if (!doc.SetValue(section, key, value)) return 0;  // names that could not be written back
 
     const TIniDocument again = TIniDocument::Parse(doc.ToBytes());

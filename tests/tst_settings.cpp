@@ -64,6 +64,7 @@ private Q_SLOTS:
     void readValues();
     void saveKeepsLayoutAndOtherKeys();
     void longAndNonAsciiTexts();
+    void valuesReadBackAsWritten();
     void unwritableFile();
     void oneObjectFailsOthersSaved();
     void documentLookups_data();
@@ -139,6 +140,10 @@ void TestSettings::readValues_data()
     QTest::newRow("first of two keys") << QByteArray("[FwUp]\nPath=a\npath=b\n") << "FwUpPath" << "a";
     QTest::newRow("commented out") << QByteArray("[FwUp]\n;Path=a\n") << "FwUpPath" << "";
     QTest::newRow("value keeps =") << QByteArray("[FwUp]\nPath=a=b\n") << "FwUpPath" << "a=b";
+    QTest::newRow("double quotes removed") << QByteArray("[FwUp]\nPath= \"/my files/a.bin\" \n")
+                                           << "FwUpPath" << "/my files/a.bin";
+    QTest::newRow("single quotes removed") << QByteArray("[FwUp]\nPath='a'\n") << "FwUpPath" << "a";
+    QTest::newRow("unmatched quotes kept") << QByteArray("[FwUp]\nPath=\"a'\n") << "FwUpPath" << "\"a'";
     QTest::newRow("BOM before first section") << QByteArray("\xEF\xBB\xBF[FwUp]\nDevIp=1.2.3.4\n")
                                               << "FwUpDevIp" << "1.2.3.4";
     QTest::newRow("no final line end") << QByteArray("[FwUp]\nDevMac=A1B2C3D4E5F6") << "FwUpDevMac"
@@ -201,6 +206,14 @@ void TestSettings::longAndNonAsciiTexts()
     QString value;
     QVERIFY(doc.FindValue("s", "k", value));
     QCOMPARE(value, QString(2046, u'a'));
+}
+
+void TestSettings::valuesReadBackAsWritten()
+{
+    const QStringList values = {" lead", "trail\t", "\"q\"", "'q'", "\"", "\"\"", "a\"b", "'", "  ", "x = y", ""};
+    TIniFile ini(FsPath);
+    for (const QString &v : values) QVERIFY2(ini.WriteString("S", "k" + QString::number(values.indexOf(v)), v), qPrintable(v));
+    for (const QString &v : values) QCOMPARE(ini.ReadString("S", "k" + QString::number(values.indexOf(v)), "?"), v);
 }
 
 void TestSettings::unwritableFile()

@@ -29,6 +29,28 @@ bool HasLineBreakOrNul(const QString &A)
     return false;
 }
 
+bool IsQuote(char c)
+{
+    return c == '"' || c == '\'';
+}
+
+// Like the system profile reader: one pair of matching quotes around a value is removed.
+QByteArray Unquote(const QByteArray &A)
+{
+    if (A.size() >= 2 && IsQuote(A.at(0)) && A.back() == A.at(0)) return A.mid(1, A.size() - 2);
+    return A;
+}
+
+// The inverse of trimming and Unquote, so that every value reads back as written: a value
+// with blanks at either end, or in a pair of matching quotes, gets one more pair.
+QByteArray QuoteIfNeeded(const QByteArray &A)
+{
+    if (A.isEmpty()) return A;
+    const bool blankEnds = IsBlank(A.at(0)) || IsBlank(A.back());
+    const bool quoted = A.size() >= 2 && IsQuote(A.at(0)) && A.back() == A.at(0);
+    return blankEnds || quoted ? '"' + A + '"' : A;
+}
+
 // Cuts a text to at most AiMax UTF-16 units without splitting a surrogate pair.
 QString CutText(const QString &A, int AiMax)
 {
@@ -140,7 +162,7 @@ bool TIniDocument::FindValue(const QString &AsSection, const QString &AsKey, QSt
     if (key < 0) return false;
     const QByteArray &line = FLines.at(key).sText;
     const TrLine l = Classify(line);
-    AsValue = CutText(QString::fromUtf8(TrimBlanks(line.mid(l.iValuePos))), ciMaxValueLen);
+    AsValue = CutText(QString::fromUtf8(Unquote(TrimBlanks(line.mid(l.iValuePos)))), ciMaxValueLen);
     return true;
 }
 
@@ -190,7 +212,7 @@ bool TIniDocument::SetValue(const QString &AsSection, const QString &AsKey, cons
         return refuse(QStringLiteral("invalid key name \"%1\"").arg(AsKey));
     if (HasLineBreakOrNul(AsValue))
         return refuse(QStringLiteral("the value of %1 holds a line break or NUL").arg(AsKey));
-    const QByteArray value = AsValue.toUtf8();
+    const QByteArray value = QuoteIfNeeded(AsValue.toUtf8());
 
     const int sec = FindSection(AsSection);
     if (sec >= 0) {

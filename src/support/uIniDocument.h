@@ -23,14 +23,16 @@ public:
     static TIniDocument Parse(const QByteArray &AData);
     QByteArray ToBytes() const;
 
-    // True and AsValue = the key's value (trimmed, cut to ciMaxValueLen) when the key exists.
+    // True and AsValue = the key's value when the key exists: blanks around it and one pair
+    // of matching quotes (" or ') are removed, and it is cut to ciMaxValueLen characters.
     bool FindValue(const QString &AsSection, const QString &AsKey, QString &AsValue) const;
     bool SectionExists(const QString &AsSection) const;
     QStringList SectionNames() const;                        // in file order, as spelled
     QStringList KeyNames(const QString &AsSection) const;    // of the first matching section
 
     // Replaces the key's value in place, or adds the key at the end of its section, or adds
-    // the section at the end of the file. Refuses (false, with a reason) a section or key
+    // the section at the end of the file. A value with blanks at either end or in matching
+    // quotes is written in one more pair of double quotes, so it reads back unchanged. Refuses (false, with a reason) a section or key
     // name that would not read back as itself, and a value holding CR, LF or NUL, since
     // those would change the file's structure.
     bool SetValue(const QString &AsSection, const QString &AsKey, const QString &AsValue,
