@@ -93,6 +93,7 @@ private Q_SLOTS:
     void refusals_data();
     void refusals();
     void blockNumbersRollOver();
+    void netasciiLineEnds();
     void survivesLossAndDuplicateAcks_data();
     void survivesLossAndDuplicateAcks();
     void silentPeerEndsAsFailure();
@@ -257,6 +258,22 @@ void TstTftpService::blockNumbersRollOver()
     QCOMPARE(r.uiBlocks, 70001u);
     QVERIFY(r.Data == served.Content);
     QTRY_COMPARE(served.Results, QList<bool>{true});
+}
+
+void TstTftpService::netasciiLineEnds()
+{
+    // LF becomes CR LF and a lone CR becomes CR NUL, also across block borders.
+    QByteArray text = QByteArray(510, 'a') + "\n" + "b\rc\n";
+    TServedFile served(text);
+    QVERIFY(served.Start());
+    TrTftpFetch f = served.Fetch();
+    f.sMode = "netascii";
+    f.Options = {{"tsize", "0"}};
+    const TrTftpFetchResult r = TftpFetch(f);
+    QVERIFY2(r.bOk, qPrintable(r.sError));
+    QCOMPARE(r.Data.mid(505).toHex(), (QByteArray(5, 'a') + "\r\n" + QByteArray("b\r\0c\r\n", 6)).toHex());
+    QCOMPARE(r.Data.size(), 510 + 2 + 6);
+    QVERIFY(r.Oack.isEmpty());   // the size on the wire is not known in advance
 }
 
 void TstTftpService::survivesLossAndDuplicateAcks_data()

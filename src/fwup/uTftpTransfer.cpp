@@ -60,11 +60,16 @@ bool TTftpTransfer::Negotiate()
 {
     const QByteArray oack = BuildTftpOack(FNeg.Oack);
     char buf[1024];
+    int wait = FiRtoMs;
     for (int tries = 0; tries <= FTiming.iMaxRetries; ++tries) {
         FSock.Send(oack.constData(), oack.size());
         QElapsedTimer t;
         t.start();
-        int timeout = FiRtoMs;
+        if (tries > 0) {
+            wait = std::max(FiRtoMs, std::min(wait * 2, FTiming.iMaxBackoffMs));
+            FSock.SetRecvTimeout(wait);
+        }
+        int timeout = wait;
         for (;;) {
             int len = 0;
             const TeRecvResult r = FSock.Recv(buf, sizeof buf, len);
@@ -84,11 +89,9 @@ bool TTftpTransfer::Negotiate()
             if (len >= 4 && TftpU16(buf) == toError)
                 return Fail(QStringLiteral("peer refused the options (error %1)").arg(TftpU16(buf + 2)));
             // Anything else is ignored; wait out the rest of the time.
-            timeout = std::max(1, FiRtoMs - static_cast<int>(t.elapsed()));
+            timeout = std::max(1, wait - static_cast<int>(t.elapsed()));
             FSock.SetRecvTimeout(timeout);
         }
-        if (timeout != FiRtoMs)
-            FSock.SetRecvTimeout(FiRtoMs);
     }
     return Fail(QStringLiteral("no acknowledgement of the options"));
 }
