@@ -22,6 +22,14 @@ TOrderClass TSearchOrder::Class()
     return &AInfo;
 }
 
+void TOrder::SetToSendText(const QString &AValue)
+{
+    FsToSendText = AValue;
+    FsMatchText = AValue;
+    FsMatchText.remove(u'\r');
+    FsMatchText.remove(u'\n');
+}
+
 QString TSearchOrder::EncodeToSend(const QString &AsSearchWord)
 {
     return AsSearchWord;
@@ -30,7 +38,7 @@ QString TSearchOrder::EncodeToSend(const QString &AsSearchWord)
 void TSearchOrder::SetSearchWord(const QString &AValue)
 {
     FsSearchWord = AValue;
-    FsToSendText = EncodeToSend(AValue);
+    SetToSendText(EncodeToSend(AValue));
 }
 
 // ---- TQueryOrder -----------------------------------------------------------------------
@@ -54,7 +62,7 @@ QString TQueryOrder::GetCmdRowName(const QString &AsCmdWord)
 void TQueryOrder::SetCmdWord(const QString &AValue)
 {
     FsCmdWord = AValue;
-    FsToSendText = EncodeToSend(AValue);
+    SetToSendText(EncodeToSend(AValue));
 }
 
 // ---- TSaveOrder ------------------------------------------------------------------------
@@ -74,7 +82,7 @@ void TSaveOrder::SetCmdParams(const QString &AsCmdWord, const QString &AsParams)
 {
     FsCmdWord = AsCmdWord;
     FParams.SetByIndex(piChanged, AsParams);
-    FsToSendText = EncodeToSend(AsCmdWord, AsParams);
+    SetToSendText(EncodeToSend(AsCmdWord, AsParams));
 }
 
 // ---- TManagerOrder ---------------------------------------------------------------------
@@ -93,7 +101,7 @@ QString TManagerOrder::EncodeToSend(const QString &AsCmdWord)
 void TManagerOrder::SetCmdWord(const QString &AValue)
 {
     FsCmdWord = AValue;
-    FsToSendText = EncodeToSend(AValue);
+    SetToSendText(EncodeToSend(AValue));
 }
 
 // ---- dispatch --------------------------------------------------------------------------

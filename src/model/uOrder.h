@@ -41,6 +41,10 @@ public:
 
     TOrders *Collection() const { return FCollection; }
     const QString &sToSendText() const { return FsToSendText; }
+    // The sent text without its CR and LF characters: the form a module's echo is
+    // compared in. Kept beside the text because every received line is matched
+    // against every order of a device.
+    const QString &sMatchText() const { return FsMatchText; }
     const QString &sNewRcv() const { return FsNewRcv; }
     void SetNewRcv(const QString &AValue) { FsNewRcv = AValue; }
     TOrderClass OrderClass() const { return FOrderClass; }
@@ -48,9 +52,12 @@ public:
     void SetOrderStatus(TOrderStatus AValue) { FOrderStatus = AValue; }
 
 protected:
-    QString FsToSendText;
+    void SetToSendText(const QString &AValue);
 
 private:
+    QString FsToSendText;
+    QString FsMatchText;
+
     friend class TOrders;
     TOrders *FCollection;
     QString FsNewRcv;

@@ -82,8 +82,11 @@ QStringList TMultiOrderParse::CutLines(const QString &AsText)
 
 QString TMultiOrderParse::StripCrLf(const QString &AsText)
 {
+    if (!AsText.contains(u'\r') && !AsText.contains(u'\n'))
+        return AsText; // shared, no copy
     return StrRemoveAll(AsText, {QStringLiteral("\r"), QStringLiteral("\n")});
 }
+
 
 TDevice *TMultiOrderParse::AddNewDev(TDevices *ADevs, const QString &AsText,
                                      const TrSocketBinding &ABinding)
@@ -104,19 +107,18 @@ TOrderArray TMultiOrderParse::GetArrOrder(TOrders *AOrders, const QString &AsTex
     const QStringList ALines = CutLines(AsText);
     if (ALines.isEmpty())
         return AResult;
-    // The order texts in comparison form, computed once for all lines.
-    QStringList ASentTexts;
-    ASentTexts.reserve(AOrders->Count());
-    for (int i = 0; i < AOrders->Count(); ++i)
-        ASentTexts.append(StripCrLf(AOrders->GetItem(i)->sToSendText()));
+    const int iCount = AOrders->Count();
     for (const QString &sLine : ALines) {
         if (sLine.isEmpty())
             continue;
-        const qsizetype iFound = ASentTexts.indexOf(StripCrLf(AOrders->sPriorRcv()));
-        if (iFound >= 0) {
-            TOrder *AOrder = AOrders->GetItem(int(iFound));
-            AOrder->SetNewRcv(sLine);
-            AResult.push_back(AOrder);
+        const QString sPrior = StripCrLf(AOrders->sPriorRcv());
+        for (int i = 0; i < iCount; ++i) {
+            TOrder *AOrder = AOrders->GetItem(i);
+            if (AOrder->sMatchText() == sPrior) {
+                AOrder->SetNewRcv(sLine);
+                AResult.push_back(AOrder);
+                break;
+            }
         }
         AOrders->SetPriorRcv(sLine);
     }
