@@ -1,8 +1,10 @@
 // Small helpers shared by the network benchmarks: medians, timing, a log pane that drops
-// everything, and waiting with the event loop running.
+// everything, a search transceiver logging into it, and waiting with the event loop running.
 #pragma once
 
 #include "support/uLogPane.h"
+#include "support/uPublic.h"
+#include "trx/uUdpTrx.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -50,4 +52,22 @@ public:
     void EndUpdate() override {}
     void AppendLine(const TrLogLine &) override {}
     void ScrollToEnd() override {}
+};
+
+// A search transceiver set to the default search word on APort, logging into a pane that
+// drops every line (members built in this order, torn down in reverse).
+struct TBenchSearchTrx
+{
+    TDiscardView view;
+    TLogPane pane{&view};
+    TUdpTrx trx;
+
+    explicit TBenchSearchTrx(quint16 APort)
+    {
+        trx.CreatLogCtrl(&pane);
+        TrUdpTrxParam param;
+        param._sSearchWord = gsDefSearchWord;
+        param._iSearchPort = APort;
+        trx.SetTrxParam(param);
+    }
 };

@@ -88,14 +88,8 @@ int main(int argc, char **argv)
     const quint16 port = quint16(p.value("port").toUInt());
     const QHostAddress local(p.value("local"));
 
-    TDiscardView view;
-    TLogPane pane(&view);
-    TUdpTrx trx;
-    trx.CreatLogCtrl(&pane);
-    TrUdpTrxParam param;
-    param._sSearchWord = gsDefSearchWord;
-    param._iSearchPort = port;
-    trx.SetTrxParam(param);
+    TBenchSearchTrx search(port);
+    TUdpTrx &trx = search.trx;
     // one warm-up round of each
     BareRound(local, port, n);
     TrxRound(trx, n);

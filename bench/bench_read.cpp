@@ -88,14 +88,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_read: %s\n", qPrintable(error));
         return 1;
     }
-    TDiscardView view;
-    TLogPane pane(&view);
-    TUdpTrx trx;
-    trx.CreatLogCtrl(&pane);
-    TrUdpTrxParam param;
-    param._sSearchWord = gsDefSearchWord;
-    param._iSearchPort = port;
-    trx.SetTrxParam(param);
+    TBenchSearchTrx search(port);
+    TUdpTrx &trx = search.trx;
     trx.Search();
     PumpUntil([&] { return trx.GetDevices()->Count() > 0; }, 3000);
     TDevice *dev = trx.GetDevices()->GetItem(0);
