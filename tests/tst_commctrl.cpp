@@ -22,25 +22,6 @@ struct TRcvLog
     }
 };
 
-// Message lines only (head lines start with '>').
-QStringList Messages(TRecordingLogPane &APane)
-{
-    QStringList out;
-    for (const QString &line : APane.View().Texts())
-        if (!line.startsWith(QLatin1Char('>')))
-            out << line;
-    return out;
-}
-
-QStringList Heads(TRecordingLogPane &APane)
-{
-    QStringList out;
-    for (const QString &line : APane.View().Texts())
-        if (line.startsWith(QLatin1Char('>')))
-            out << line;
-    return out;
-}
-
 } // namespace
 
 class TstCommCtrl : public QObject
@@ -59,11 +40,6 @@ private Q_SLOTS:
     void newLogWriterReplacesOld();
 };
 
-#define NEED_PTY(pty)                                                           \
-    TPtyPair pty;                                                               \
-    if (!pty.IsValid())                                                         \
-        QSKIP(qPrintable("no pseudo-terminal: " + pty.ErrorText()))
-
 void TstCommCtrl::openAndCloseLogLines()
 {
     NEED_PTY(pty);
@@ -81,27 +57,27 @@ void TstCommCtrl::openAndCloseLogLines()
     QVERIFY(comm.Open());
     QVERIFY(comm.OpenStatus());
     QCOMPARE(log->Whois(), pty.SlavePath());
-    QCOMPARE(Messages(pane), QStringList {pty.SlavePath() + " (115200,None,_8,_1,20) Opend "});
-    QVERIFY2(Heads(pane).value(0).startsWith(">[Success][" + pty.SlavePath() + "]["), qPrintable(Heads(pane).value(0)));
+    QCOMPARE(pane.View().MessageTexts(), QStringList {pty.SlavePath() + " (115200,None,_8,_1,20) Opend "});
+    QVERIFY2(pane.View().HeadTexts().value(0).startsWith(">[Success][" + pty.SlavePath() + "]["), qPrintable(pane.View().HeadTexts().value(0)));
 
     // Opening an open port reopens it with the current settings and the read interval of
     // the baud rate.
     comm.SetBaudRate(9600);
     comm.SetParity(TParity::Odd);
     QVERIFY(comm.Open());
-    QCOMPARE(Messages(pane).value(1), pty.SlavePath() + " (9600,Odd,_8,_1,148) Opend ");
+    QCOMPARE(pane.View().MessageTexts().value(1), pty.SlavePath() + " (9600,Odd,_8,_1,148) Opend ");
 
     QVERIFY(comm.Close());
     QVERIFY(!comm.OpenStatus());
-    QCOMPARE(Messages(pane).value(2), "Serial port " + pty.SlavePath() + " closed");
-    QVERIFY(Heads(pane).value(2).startsWith(">[Success][" + pty.SlavePath() + "]["));
+    QCOMPARE(pane.View().MessageTexts().value(2), "Serial port " + pty.SlavePath() + " closed");
+    QVERIFY(pane.View().HeadTexts().value(2).startsWith(">[Success][" + pty.SlavePath() + "]["));
     QCOMPARE(log->Whois(), QString());
 
     // Closing a closed port still reports and logs.
     QVERIFY(comm.Close());
-    QCOMPARE(Messages(pane).value(3), "Serial port " + pty.SlavePath() + " closed");
-    QVERIFY(Heads(pane).value(3).startsWith(">[Success]["));
-    QVERIFY(!Heads(pane).value(3).contains(pty.SlavePath()));
+    QCOMPARE(pane.View().MessageTexts().value(3), "Serial port " + pty.SlavePath() + " closed");
+    QVERIFY(pane.View().HeadTexts().value(3).startsWith(">[Success]["));
+    QVERIFY(!pane.View().HeadTexts().value(3).contains(pty.SlavePath()));
 }
 
 void TstCommCtrl::missingPortLogsFailure()
@@ -114,10 +90,10 @@ void TstCommCtrl::missingPortLogsFailure()
     QVERIFY(!comm.Open());
     QVERIFY(!comm.OpenStatus());
     QCOMPARE(log->Whois(), QString());
-    const QStringList msgs = Messages(pane);
+    const QStringList msgs = pane.View().MessageTexts();
     QCOMPARE(msgs.value(0), QStringLiteral("/dev/vireo-no-such-port Open Failure "));
-    QVERIFY(Heads(pane).value(0).startsWith(">[Warn]["));
-    QVERIFY(!Heads(pane).value(0).contains("stale"));
+    QVERIFY(pane.View().HeadTexts().value(0).startsWith(">[Warn]["));
+    QVERIFY(!pane.View().HeadTexts().value(0).contains("stale"));
     // the system's reason follows as a hint
     QCOMPARE(msgs.size(), 2);
     QVERIFY(!msgs.at(1).isEmpty());
@@ -139,21 +115,21 @@ void TstCommCtrl::sendFailures()
 
     // closed port
     QVERIFY(!comm.SendStr("AT+VER\r"));
-    QCOMPARE(Messages(pane), QStringList {"Send failure !"});
-    QVERIFY(Heads(pane).value(0).startsWith(">[Warn]["));
+    QCOMPARE(pane.View().MessageTexts(), QStringList {"Send failure !"});
+    QVERIFY(pane.View().HeadTexts().value(0).startsWith(">[Warn]["));
 
     QVERIFY(comm.Open());
     // nothing to send
     QVERIFY(!comm.SendPbuf("AT", 0));
     QVERIFY(!comm.SendStr(QByteArray()));
-    QCOMPARE(Messages(pane).count("Send failure !"), 3);
+    QCOMPARE(pane.View().MessageTexts().count("Send failure !"), 3);
     QTest::qWait(50);
     QCOMPARE(pty.Received(), QByteArray());
 
     QVERIFY(comm.SendStr("AT+VER\r"));
     QTRY_COMPARE_WITH_TIMEOUT(pty.Received(), QByteArray("AT+VER\r"), 5000);
-    QVERIFY(Messages(pane).last().startsWith("AT+VER"));
-    QVERIFY(Heads(pane).last().startsWith(">[Tx ->][" + pty.SlavePath() + "]["));
+    QVERIFY(pane.View().MessageTexts().last().startsWith("AT+VER"));
+    QVERIFY(pane.View().HeadTexts().last().startsWith(">[Tx ->][" + pty.SlavePath() + "]["));
 }
 
 void TstCommCtrl::dataForms_data()
@@ -181,13 +157,13 @@ void TstCommCtrl::dataForms()
     comm.SetCommName(pty.SlavePath());
     comm.SetBaudRate(115200);
     QVERIFY(comm.Open());
-    const int before = int(Messages(pane).size());
+    const int before = int(pane.View().MessageTexts().size());
 
     QVERIFY(comm.SendStr("AT\r"));
     QVERIFY(pty.Write("+OK=Caf\xE9"));
-    QTRY_COMPARE_WITH_TIMEOUT(int(Messages(pane).size()), before + int(txLines.size() + rxLines.size()), 5000);
-    const QStringList msgs = Messages(pane).mid(before);
-    const QStringList heads = Heads(pane).mid(before);
+    QTRY_COMPARE_WITH_TIMEOUT(int(pane.View().MessageTexts().size()), before + int(txLines.size() + rxLines.size()), 5000);
+    const QStringList msgs = pane.View().MessageTexts().mid(before);
+    const QStringList heads = pane.View().HeadTexts().mid(before);
     for (int i = 0; i < txLines.size(); ++i) {
         QCOMPARE(msgs.at(i).trimmed(), txLines.at(i).trimmed());
         QVERIFY(heads.at(i).startsWith(">[Tx ->]"));
@@ -231,7 +207,7 @@ void TstCommCtrl::farEndClosingWhileOpen()
     QVERIFY(pane.View().Contains("lost"));
     QCOMPARE(log->Whois(), QString());
     QVERIFY(!comm.SendStr("AT\r"));
-    QCOMPARE(Messages(pane).last(), QStringLiteral("Send failure !"));
+    QCOMPARE(pane.View().MessageTexts().last(), QStringLiteral("Send failure !"));
     QVERIFY(comm.Close());
 }
 

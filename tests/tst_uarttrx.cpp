@@ -11,15 +11,6 @@
 
 namespace {
 
-QStringList Messages(TRecordingLogPane &APane)
-{
-    QStringList out;
-    for (const QString &line : APane.View().Texts())
-        if (!line.startsWith(QLatin1Char('>')))
-            out << line;
-    return out;
-}
-
 TrOpenCom Settings(const QString &AsPort, quint32 ABaud = 115200, TFcType AFc = ftNone)
 {
     TrOpenCom param;
@@ -60,11 +51,6 @@ private Q_SLOTS:
     void bytesOutsideAsciiSurvive();
     void farEndClosingReportsInactive();
 };
-
-#define NEED_PTY(pty)                                                           \
-    TPtyPair pty;                                                               \
-    if (!pty.IsValid())                                                         \
-        QSKIP(qPrintable("no pseudo-terminal: " + pty.ErrorText()))
 
 void TstUartTrx::oneSelectedDeviceAndInertOperations()
 {
@@ -154,18 +140,18 @@ void TstUartTrx::openAndCloseThroughSetIsActive()
     // Closing a closed port succeeds and logs the closed line.
     trx.SetTrxParam(Settings(pty.SlavePath()));
     QVERIFY(trx.SetIsActive(false));
-    QCOMPARE(Messages(pane).value(0), "Serial port " + pty.SlavePath() + " closed");
+    QCOMPARE(pane.View().MessageTexts().value(0), "Serial port " + pty.SlavePath() + " closed");
 
     QVERIFY(trx.SetIsActive(true));
     QVERIFY(trx.GetIsActive());
-    QCOMPARE(Messages(pane).value(1), pty.SlavePath() + " (115200,None,_8,_1,20) Opend ");
+    QCOMPARE(pane.View().MessageTexts().value(1), pty.SlavePath() + " (115200,None,_8,_1,20) Opend ");
     QVERIFY(trx.SetIsActive(false));
     QVERIFY(!trx.GetIsActive());
 
     trx.SetTrxParam(Settings(QStringLiteral("/dev/vireo-no-such-port")));
     QVERIFY(!trx.SetIsActive(true));
     QVERIFY(!trx.GetIsActive());
-    QVERIFY(Messages(pane).contains(QStringLiteral("/dev/vireo-no-such-port Open Failure ")));
+    QVERIFY(pane.View().MessageTexts().contains(QStringLiteral("/dev/vireo-no-such-port Open Failure ")));
 }
 
 void TstUartTrx::sendsGoOutOnceAndWait()
@@ -226,7 +212,7 @@ void TstUartTrx::replyCutInTwoChunksIsStillMatched()
     trx.RegisterOnRcvSave([&](TDevice *, TSaveOrder *AOrder) { saves += AOrder == save; });
 
     QVERIFY(pty.Write("AT+BAUD\r\n+OK=96"));
-    QTRY_COMPARE_WITH_TIMEOUT(Messages(pane).filter("+OK=96").size(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(pane.View().MessageTexts().filter("+OK=96").size(), 1, 5000);
     QCOMPARE(queries, 0);
     QVERIFY(pty.Write("00\r\nAT+NAME=LAB\r\n+OK\r\n"));
     QTRY_COMPARE_WITH_TIMEOUT(queries, 1, 5000);
@@ -265,7 +251,7 @@ void TstUartTrx::closedPortFailsWithoutWaiting()
     clock.start();
     QVERIFY(!trx.SendStrToDev(dev, QStringLiteral("AT+VER\r")));
     QVERIFY2(clock.elapsed() < TUartTrx::SendWaitMs, qPrintable(QString::number(clock.elapsed())));
-    QCOMPARE(Messages(pane).value(0), QStringLiteral("Send failure !"));
+    QCOMPARE(pane.View().MessageTexts().value(0), QStringLiteral("Send failure !"));
 
     trx.SendOrdersToDev(dev, dev->Orders(), 1, 0);
     QCOMPARE(a->OrderStatus(), osWaitResult);
@@ -284,11 +270,11 @@ void TstUartTrx::debugModeChosenAtWriterCreation()
 
     trx.SetTrxParam(Settings(pty.SlavePath()));
     QVERIFY(trx.SetIsActive(true));
-    const int before = int(Messages(pane).size());
+    const int before = int(pane.View().MessageTexts().size());
     QVERIFY(trx.SendStrToDevs(QStringLiteral("AT\r")));
     QVERIFY(pty.Write("OK"));
-    QTRY_COMPARE_WITH_TIMEOUT(int(Messages(pane).size()), before + 4, 5000);
-    QCOMPARE(Messages(pane).mid(before, 4),
+    QTRY_COMPARE_WITH_TIMEOUT(int(pane.View().MessageTexts().size()), before + 4, 5000);
+    QCOMPARE(pane.View().MessageTexts().mid(before, 4),
              (QStringList {"41 54 0D ", "AT\n", "4F 4B ", "OK"}));
 
     TRecordingLogPane pane2;

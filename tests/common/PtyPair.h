@@ -36,3 +36,9 @@ private:
     QString FsError;
     QByteArray FReceived;
 };
+
+// Declares a TPtyPair named pty in a test function, or skips the test when none can be made.
+#define NEED_PTY(pty)                                                           \
+    TPtyPair pty;                                                               \
+    if (!pty.IsValid())                                                         \
+        QSKIP(qPrintable("no pseudo-terminal: " + pty.ErrorText()))

@@ -37,6 +37,22 @@ QStringList TRecordingLogView::Texts() const {
   return texts;
 }
 
+QStringList TRecordingLogView::MessageTexts() const {
+  QStringList texts;
+  for (const TrLogLine& line : lines)
+    if (!line.sText.startsWith(QLatin1Char('>')))
+      texts.append(line.sText);
+  return texts;
+}
+
+QStringList TRecordingLogView::HeadTexts() const {
+  QStringList texts;
+  for (const TrLogLine& line : lines)
+    if (line.sText.startsWith(QLatin1Char('>')))
+      texts.append(line.sText);
+  return texts;
+}
+
 bool TRecordingLogView::Contains(const QString& AsText) const {
   for (const TrLogLine& line : lines) {
     if (line.sText.contains(AsText))

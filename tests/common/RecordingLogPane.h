@@ -38,6 +38,9 @@ class TRecordingLogView : public ILogView {
   void ScrollToEnd() override { ++iScrolls; }
 
   QStringList Texts() const;
+  // The message lines only, and the head lines only (those start with '>').
+  QStringList MessageTexts() const;
+  QStringList HeadTexts() const;
   // True when any recorded line contains AsText.
   bool Contains(const QString& AsText) const;
 
