@@ -80,6 +80,21 @@ struct TRunWatch {
     }
 };
 
+// A server with one run on it for AsFw to the module cModMac at cModIp1, its events watched.
+// Built inside the workbench namespace; torn down watch first, then run, then server.
+struct TWatchedRun {
+    std::shared_ptr<TFwUpSvr> svr = std::make_shared<TFwUpSvr>();
+    std::shared_ptr<TFwUpRun> run;
+    TRunWatch w;
+
+    explicit TWatchedRun(const QString &AsFw, int AiLimitSec = TFwUpRun::cDefLimitSec, int AiTickMs = 1000)
+        : run(TFwUpRun::Make(svr, AiLimitSec, AiTickMs))
+    {
+        w.Attach(*run);
+        run->ParamInit(AsFw, cModMac, TTestNet::cModIp1, TTestNet::cWbIp1, -1);
+    }
+};
+
 QString WriteFirmware(QTemporaryDir &ADir, const QString &AName, const QByteArray &AId, int AiBody)
 {
     QByteArray body(AiBody, Qt::Uninitialized);
@@ -191,13 +206,9 @@ void TstFwUpRun::macMismatchThenRightMac()
     const QString fw = WriteFirmware(dir, "fw.bin", "VR01", 5000);
 
     VIREO_ENTER_NS(scope, un.Net.Ns("wb"));
-    auto svr = std::make_shared<TFwUpSvr>();
-    auto run = TFwUpRun::Make(svr);
-    TRunWatch w;
-    w.Attach(*run);
-    run->ParamInit(fw, cModMac, TTestNet::cModIp1, TTestNet::cWbIp1, -1);
-    run->SetNoChkMac(false);
-    QVERIFY(run->cxButtonStartUpClick());
+    TWatchedRun r(fw);
+    r.run->SetNoChkMac(false);
+    QVERIFY(r.run->cxButtonStartUpClick());
     {
         VIREO_ENTER_NS(modScope, un.Net.Ns("mod"));
         TBootpPacket p = TBootpPacket::Zeroed();
@@ -213,13 +224,13 @@ void TstFwUpRun::macMismatchThenRightMac()
                               &err),
                  qPrintable(err));
     }
-    QTRY_VERIFY_WITH_TIMEOUT(w.Steps[1].contains(QStringLiteral("2. 验证升级信息(MAC不匹配)")), 5000);
-    QCOMPARE(w.iEnded, 0);
-    QVERIFY(run->GetbEnable());
-    QTRY_COMPARE_WITH_TIMEOUT(w.iEnded, 1, 20000);
-    QVERIFY2(w.bSuccess, qPrintable(w.sFailText));
+    QTRY_VERIFY_WITH_TIMEOUT(r.w.Steps[1].contains(QStringLiteral("2. 验证升级信息(MAC不匹配)")), 5000);
+    QCOMPARE(r.w.iEnded, 0);
+    QVERIFY(r.run->GetbEnable());
+    QTRY_COMPARE_WITH_TIMEOUT(r.w.iEnded, 1, 20000);
+    QVERIFY2(r.w.bSuccess, qPrintable(r.w.sFailText));
     QVERIFY(un.WaitFor("upgrade-ok"));
-    run->FormClose();
+    r.run->FormClose();
 }
 
 void TstFwUpRun::identifierMismatchFails()
@@ -232,22 +243,18 @@ void TstFwUpRun::identifierMismatchFails()
     const QString fw = WriteFirmware(dir, "fw.bin", "VR01", 5000);
 
     VIREO_ENTER_NS(scope, un.Net.Ns("wb"));
-    auto svr = std::make_shared<TFwUpSvr>();
-    auto run = TFwUpRun::Make(svr);
-    TRunWatch w;
-    w.Attach(*run);
-    run->ParamInit(fw, cModMac, TTestNet::cModIp1, TTestNet::cWbIp1, -1);
-    QVERIFY(run->cxButtonStartUpClick());
-    QTRY_COMPARE_WITH_TIMEOUT(w.iEnded, 1, 10000);
-    QVERIFY(!w.bSuccess);
-    QCOMPARE(w.iFailedStep, 1);
-    QCOMPARE(w.sFailText, QStringLiteral("2. 验证升级信息(标识不匹配)"));
-    QVERIFY(run->StepFailed(1));
-    QVERIFY(!run->GetbEnable());
+    TWatchedRun r(fw);
+    QVERIFY(r.run->cxButtonStartUpClick());
+    QTRY_COMPARE_WITH_TIMEOUT(r.w.iEnded, 1, 10000);
+    QVERIFY(!r.w.bSuccess);
+    QCOMPARE(r.w.iFailedStep, 1);
+    QCOMPARE(r.w.sFailText, QStringLiteral("2. 验证升级信息(标识不匹配)"));
+    QVERIFY(r.run->StepFailed(1));
+    QVERIFY(!r.run->GetbEnable());
     // The module got no answer: the run ended, so its repeated requests are not answered.
     QTest::qWait(800);
     QVERIFY(!un.Out.contains("bootp-answer"));
-    run->FormClose();
+    r.run->FormClose();
 }
 
 void TstFwUpRun::noBootpRequestWithinLimit()
@@ -260,21 +267,17 @@ void TstFwUpRun::noBootpRequestWithinLimit()
     const QString fw = WriteFirmware(dir, "fw.bin", "VR01", 100);
 
     VIREO_ENTER_NS(scope, un.Net.Ns("wb"));
-    auto svr = std::make_shared<TFwUpSvr>();
-    auto run = TFwUpRun::Make(svr, 2, 250);   // 2-second limit, ticks every 250 ms
-    TRunWatch w;
-    w.Attach(*run);
-    run->ParamInit(fw, cModMac, TTestNet::cModIp1, TTestNet::cWbIp1, -1);
-    QVERIFY(run->cxButtonStartUpClick());
-    QTRY_COMPARE_WITH_TIMEOUT(w.iEnded, 1, 10000);
-    QCOMPARE(w.iFailedStep, 0);
-    QCOMPARE(w.sFailText, QStringLiteral("1. 进入升级状态(超过2s,失败)"));
+    TWatchedRun r(fw, 2, 250);   // 2-second limit, ticks every 250 ms
+    QVERIFY(r.run->cxButtonStartUpClick());
+    QTRY_COMPARE_WITH_TIMEOUT(r.w.iEnded, 1, 10000);
+    QCOMPARE(r.w.iFailedStep, 0);
+    QCOMPARE(r.w.sFailText, QStringLiteral("1. 进入升级状态(超过2s,失败)"));
     // The countdown ran from the limit down to 0 before the failure.
-    QCOMPARE(w.Steps[0].first(), QStringLiteral("1. 进入升级状态"));
-    QVERIFY(w.Steps[0].contains(QStringLiteral("1. 进入升级状态(2s,请稍等)")));
-    QVERIFY(w.Steps[0].contains(QStringLiteral("1. 进入升级状态(0s,请稍等)")));
+    QCOMPARE(r.w.Steps[0].first(), QStringLiteral("1. 进入升级状态"));
+    QVERIFY(r.w.Steps[0].contains(QStringLiteral("1. 进入升级状态(2s,请稍等)")));
+    QVERIFY(r.w.Steps[0].contains(QStringLiteral("1. 进入升级状态(0s,请稍等)")));
     QVERIFY(un.WaitFor("upgrade-mode " + cModMac.toLatin1()));
-    run->FormClose();
+    r.run->FormClose();
 }
 
 void TstFwUpRun::fourByteFileIsRefused()
@@ -287,20 +290,16 @@ void TstFwUpRun::fourByteFileIsRefused()
     const QString fw = WriteFirmware(dir, "fw.bin", "VR01", 0);
 
     VIREO_ENTER_NS(scope, un.Net.Ns("wb"));
-    auto svr = std::make_shared<TFwUpSvr>();
-    auto run = TFwUpRun::Make(svr, 2, 250);
-    TRunWatch w;
-    w.Attach(*run);
-    run->ParamInit(fw, cModMac, TTestNet::cModIp1, TTestNet::cWbIp1, -1);
-    QVERIFY(run->cxButtonStartUpClick());   // 4 bytes are enough to start
+    TWatchedRun r(fw, 2, 250);
+    QVERIFY(r.run->cxButtonStartUpClick());   // 4 bytes are enough to start
     QVERIFY(un.WaitFor("upgrade-failed"));
     QVERIFY2(un.Out.contains("error 2"), un.Out.constData());   // access violation
     // The wait for a read request goes on until its limit.
-    QTRY_COMPARE_WITH_TIMEOUT(w.iEnded, 1, 10000);
-    QCOMPARE(w.iFailedStep, 1);
-    QCOMPARE(w.sFailText, QStringLiteral("2. 验证升级信息(超过2s,失败)"));
-    QCOMPARE(run->StepCaption(0), QStringLiteral("1. 进入升级状态(成功)"));
-    run->FormClose();
+    QTRY_COMPARE_WITH_TIMEOUT(r.w.iEnded, 1, 10000);
+    QCOMPARE(r.w.iFailedStep, 1);
+    QCOMPARE(r.w.sFailText, QStringLiteral("2. 验证升级信息(超过2s,失败)"));
+    QCOMPARE(r.run->StepCaption(0), QStringLiteral("1. 进入升级状态(成功)"));
+    r.run->FormClose();
 }
 
 void TstFwUpRun::twoRunsAtOnce()
@@ -354,20 +353,16 @@ void TstFwUpRun::closedDuringTransfer()
     const QString fw = WriteFirmware(dir, "fw.bin", "VR01", 100000);
 
     VIREO_ENTER_NS(scope, un.Net.Ns("wb"));
-    auto svr = std::make_shared<TFwUpSvr>();
-    auto run = TFwUpRun::Make(svr);
-    TRunWatch w;
-    w.Attach(*run);
-    run->ParamInit(fw, cModMac, TTestNet::cModIp1, TTestNet::cWbIp1, -1);
-    QVERIFY(run->cxButtonStartUpClick());
-    QTRY_VERIFY_WITH_TIMEOUT(run->StepCaption(2) == QStringLiteral("3. 传输固件(请耐心等待...)"), 10000);
-    QCOMPARE(svr->Tftp().RunningTransfers(), 1);
-    run->FormClose();
-    QVERIFY(!svr->GetbServerActive());
-    QCOMPARE(svr->Tftp().RunningTransfers(), 0);
+    TWatchedRun r(fw);
+    QVERIFY(r.run->cxButtonStartUpClick());
+    QTRY_VERIFY_WITH_TIMEOUT(r.run->StepCaption(2) == QStringLiteral("3. 传输固件(请耐心等待...)"), 10000);
+    QCOMPARE(r.svr->Tftp().RunningTransfers(), 1);
+    r.run->FormClose();
+    QVERIFY(!r.svr->GetbServerActive());
+    QCOMPARE(r.svr->Tftp().RunningTransfers(), 0);
     QTest::qWait(300);
-    QCOMPARE(w.iEnded, 0);   // the closed run hears no result
-    QCOMPARE(run->StepCaption(2), QStringLiteral("3. 传输固件(请耐心等待...)"));
+    QCOMPARE(r.w.iEnded, 0);   // the closed run hears no result
+    QCOMPARE(r.run->StepCaption(2), QStringLiteral("3. 传输固件(请耐心等待...)"));
 }
 
 void TstFwUpRun::companion_data()
