@@ -7,13 +7,7 @@ namespace {
 
 TrSocketBinding MakeBinding(const QString &sPeerIP, quint16 iPeerPort, int iIndex = 1)
 {
-    TrSocketBinding ABinding;
-    ABinding.sIP = QStringLiteral("198.18.0.1");
-    ABinding.iPort = 48899;
-    ABinding.sPeerIP = sPeerIP;
-    ABinding.iPeerPort = iPeerPort;
-    ABinding.iIndex = iIndex;
-    return ABinding;
+    return {QStringLiteral("198.18.0.1"), 48899, sPeerIP, iPeerPort, iIndex};
 }
 
 const QString csTail = QStringLiteral(",操作会对所有选中的设备生效。修改参数后需重启。");

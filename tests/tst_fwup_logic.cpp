@@ -82,13 +82,7 @@ TBootpPacket Request(const QByteArray &AMac, const QByteArray &AId)
 
 TrSocketBinding From(const QString &AsPeer, quint16 AiPort, int AiIndex = 1)
 {
-    TrSocketBinding b;
-    b.sIP = cSvr;
-    b.iPort = 67;
-    b.sPeerIP = AsPeer;
-    b.iPeerPort = AiPort;
-    b.iIndex = AiIndex;
-    return b;
+    return {cSvr, 67, AsPeer, AiPort, AiIndex};
 }
 
 } // namespace

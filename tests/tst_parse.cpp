@@ -9,15 +9,10 @@ namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
 
+// Local address and port, peer address and port, index.
 TrSocketBinding PeerBinding()
 {
-    TrSocketBinding ABinding;
-    ABinding.sIP = QStringLiteral("198.18.0.1");
-    ABinding.iPort = 48899;
-    ABinding.sPeerIP = QStringLiteral("198.18.0.7");
-    ABinding.iPeerPort = 48899;
-    ABinding.iIndex = 0;
-    return ABinding;
+    return {QStringLiteral("198.18.0.1"), 48899, QStringLiteral("198.18.0.7"), 48899, 0};
 }
 
 }  // namespace

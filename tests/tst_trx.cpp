@@ -58,12 +58,7 @@ protected:
 
 TDevice *AddDevice(TTrx &ATrx, const QString &AsMac, bool AbChecked = true)
 {
-    TrSocketBinding b;
-    b.sIP = QStringLiteral("198.18.0.1");
-    b.iPort = 48899;
-    b.sPeerIP = QStringLiteral("198.18.0.7");
-    b.iPeerPort = 48899;
-    b.iIndex = 0;
+    const TrSocketBinding b{QStringLiteral("198.18.0.1"), 48899, QStringLiteral("198.18.0.7"), 48899, 0};
     TDevice *dev = ATrx.Devices()->AddEx(QStringLiteral("198.18.0.7"), QStringLiteral("M"), AsMac,
                                          QStringLiteral("V1"), b);
     dev->SetDbChecked(AbChecked);
@@ -261,11 +256,7 @@ void TestTrx::searchAnswerRaisesNewDev()
     TRecordingTrx trx;
     QList<TDevice *> found;
     trx.RegisterOnNewDev([&](TDevice *ADev) { found << ADev; });
-    TrSocketBinding b;
-    b.sIP = QStringLiteral("198.18.0.1");
-    b.sPeerIP = QStringLiteral("198.18.0.7");
-    b.iPeerPort = 48899;
-    b.iIndex = 1;
+    const TrSocketBinding b{QStringLiteral("198.18.0.1"), 0, QStringLiteral("198.18.0.7"), 48899, 1};
     trx.PerformParseSearch(QStringLiteral("198.18.0.7,A1B2C3D4E5F6,M1,V1.0\r\n"), b);
     trx.PerformParseSearch(QStringLiteral("not an answer"), b);
     QCOMPARE(found.size(), 1);

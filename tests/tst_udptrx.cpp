@@ -8,13 +8,7 @@ namespace {
 
 TrSocketBinding Path(const char *APeer, quint16 APeerPort, int AiIndex = 0)
 {
-    TrSocketBinding b;
-    b.sIP = QStringLiteral("192.168.0.5");
-    b.iPort = 48899;
-    b.sPeerIP = QLatin1String(APeer);
-    b.iPeerPort = APeerPort;
-    b.iIndex = AiIndex;
-    return b;
+    return {QStringLiteral("192.168.0.5"), 48899, QLatin1String(APeer), APeerPort, AiIndex};
 }
 
 const QByteArray cAnswer("192.168.0.7,A1B2C3D4E5F6,M1,V1.0\r\n");
