@@ -30,6 +30,18 @@ const QString cMsg = QStringLiteral("41 54 2B 56 45 52 0D 0A 2B 4F 4B 3D 56 31 2
 
 double NsPerEntry(qint64 ANs) { return double(ANs) / cEntries; }
 
+// A writer for the module on APane (the pane owns it), heads filtered as by default.
+TRichEditCtrl* ModuleWriter(TLogPane& APane) {
+  auto* log = new TRichEditCtrl(&APane, QStringLiteral("192.168.0.7"));
+  log->SetHeadFilter(DefHeadFilter);
+  return log;
+}
+
+void WriteEntries(TRichEditCtrl* ALog) {
+  for (int i = 0; i < cEntries; ++i)
+    ALog->AddRxOk(cMsg, haHex);
+}
+
 qint64 Baseline() {
   QElapsedTimer t;
   t.start();
@@ -48,12 +60,10 @@ qint64 SameThread(int AiBatchMs) {
   TCountingView view;
   TLogPane pane(&view);
   pane.SetBatchIntervalMs(AiBatchMs);
-  auto* log = new TRichEditCtrl(&pane, QStringLiteral("192.168.0.7"));
-  log->SetHeadFilter(DefHeadFilter);
+  TRichEditCtrl* log = ModuleWriter(pane);
   QElapsedTimer t;
   t.start();
-  for (int i = 0; i < cEntries; ++i)
-    log->AddRxOk(cMsg, haHex);
+  WriteEntries(log);
   pane.Flush();
   const qint64 ns = t.nsecsElapsed();
   if (view.iLines != 2LL * cEntries)
@@ -92,12 +102,10 @@ qint64 ConsoleToNull() {
   qint64 ns = 0;
   {
     TConsoleLogPane pane(null, TConsoleLogView::cmAlways);
-    auto* log = new TRichEditCtrl(&pane, QStringLiteral("192.168.0.7"));
-    log->SetHeadFilter(DefHeadFilter);
+    TRichEditCtrl* log = ModuleWriter(pane);
     QElapsedTimer t;
     t.start();
-    for (int i = 0; i < cEntries; ++i)
-      log->AddRxOk(cMsg, haHex);
+    WriteEntries(log);
     ns = t.nsecsElapsed();
   }
   std::fclose(null);
