@@ -52,6 +52,17 @@ QString MakeCatalogue(const QTemporaryDir &ADir, const QStringList &AStatements)
     return ok ? path : QString();
 }
 
+// Writes a catalogue from SQL statements and opens it with ADm; false with AErr set otherwise.
+bool OpenCatalogue(TDataModuleSql &ADm, const QTemporaryDir &ADir, const QStringList &AStatements, QString *AErr)
+{
+    const QString path = MakeCatalogue(ADir, AStatements);
+    if (path.isEmpty()) {
+        *AErr = QStringLiteral("catalogue file not written");
+        return false;
+    }
+    return ADm.SetDatabase(path, AErr);
+}
+
 QString Catg(const QString &AsName, const QString &AsParent, int AiOrder, int AiExpand = 1)
 {
     return QStringLiteral("INSERT INTO category VALUES ('%1','%2',%3,%4,'cap %1','hint %1')")
@@ -290,11 +301,9 @@ void TestCatalogue::defQueryOrders()
 {
     QFETCH(QStringList, rows);
     QFETCH(QString, expected);
-    const QString path = MakeCatalogue(FDir, csSchema + rows);
-    QVERIFY(!path.isEmpty());
     TDataModuleSql dm;
     QString err;
-    QVERIFY2(dm.SetDatabase(path, &err), qPrintable(err));
+    QVERIFY2(OpenCatalogue(dm, FDir, csSchema + rows, &err), qPrintable(err));
     TOrders orders;
     QVERIFY2(dm.DefQueryOrders(&orders, &err), qPrintable(err));
     QCOMPARE(Render(orders), expected);
@@ -305,17 +314,15 @@ void TestCatalogue::defQueryOrders()
 
 void TestCatalogue::parameterFields()
 {
-    const QString path = MakeCatalogue(
-        FDir, csSchema + QStringList{Catg("c", "Dev", 1), Cmd("W", "c", 1),
-                                     "INSERT INTO param VALUES ('n1','cap1','hint1','TcxComboBoxProperties',"
-                                     "'1,2','2','W',1)",
-                                     "INSERT INTO param (param_name, param_own_cmd, param_order, param_def)"
-                                     " VALUES ('n2','W',2,'')",
-                                     "INSERT INTO param (param_name, param_own_cmd, param_order) VALUES ('n3','W',3)"});
-    QVERIFY(!path.isEmpty());
+    const QStringList rows{Catg("c", "Dev", 1), Cmd("W", "c", 1),
+                           "INSERT INTO param VALUES ('n1','cap1','hint1','TcxComboBoxProperties',"
+                           "'1,2','2','W',1)",
+                           "INSERT INTO param (param_name, param_own_cmd, param_order, param_def)"
+                           " VALUES ('n2','W',2,'')",
+                           "INSERT INTO param (param_name, param_own_cmd, param_order) VALUES ('n3','W',3)"};
     TDataModuleSql dm;
     QString err;
-    QVERIFY2(dm.SetDatabase(path, &err), qPrintable(err));
+    QVERIFY2(OpenCatalogue(dm, FDir, csSchema + rows, &err), qPrintable(err));
     TOrders orders;
     QVERIFY2(dm.DefQueryOrders(&orders, &err), qPrintable(err));
     const TQueryOrder *w = orders.FindQueryCmd("W");
@@ -332,13 +339,11 @@ void TestCatalogue::parameterFields()
 void TestCatalogue::queryCatgsOrder()
 {
     // By the parent identifier's text, then position; orphans are listed too.
-    const QString path = MakeCatalogue(FDir, csSchema + QStringList{Catg("B", "Dev", 1), Catg("A", "B", 1),
-                                                                     Catg("C", "A", 1), Catg("net2", "Dev", 3),
-                                                                     Catg("net", "Dev", 2), Catg("o", "zz", 1)});
-    QVERIFY(!path.isEmpty());
+    const QStringList rows{Catg("B", "Dev", 1), Catg("A", "B", 1), Catg("C", "A", 1),
+                           Catg("net2", "Dev", 3), Catg("net", "Dev", 2), Catg("o", "zz", 1)};
     TDataModuleSql dm;
     QString err;
-    QVERIFY2(dm.SetDatabase(path, &err), qPrintable(err));
+    QVERIFY2(OpenCatalogue(dm, FDir, csSchema + rows, &err), qPrintable(err));
     QCOMPARE(ReadColumn(dm.QueryCatgs(&err), "catg_name"), QStringList({"C", "A", "B", "net", "net2", "o"}));
 }
 
