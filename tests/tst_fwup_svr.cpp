@@ -199,10 +199,8 @@ void TstFwUpSvr::bootpFilter()
     svr->RegisterObserver(obs);
     QVERIFY(svr->StartServer());
     QUdpSocket sender;
-    {
-        VIREO_ENTER_NS(modScope, net.Ns("mod"));
-        QVERIFY(sender.bind(QHostAddress(TTestNet::cModIp1), 6800));
-    }
+    QString bindError;
+    QVERIFY2(BindInNs(sender, net.Ns("mod"), QHostAddress(TTestNet::cModIp1), 6800, &bindError), qPrintable(bindError));
     QCOMPARE(sender.writeDatagram(datagram, QHostAddress(TTestNet::cWbIp1), 67), qint64(datagram.size()));
     // Every datagram is logged in hexadecimal, forwarded or not.
     const QString hex = datagram.left(4).toHex(' ').toUpper();
@@ -265,10 +263,8 @@ void TstFwUpSvr::upgradeModePacket()
     net.BuildStandard(2);
     VIREO_REQUIRE_TESTNET(net);
     QUdpSocket module;
-    {
-        VIREO_ENTER_NS(modScope, net.Ns("mod"));
-        QVERIFY(module.bind(QHostAddress(TTestNet::cModIp1), 9));
-    }
+    QString bindError;
+    QVERIFY2(BindInNs(module, net.Ns("mod"), QHostAddress(TTestNet::cModIp1), 9, &bindError), qPrintable(bindError));
     VIREO_ENTER_NS(scope, net.Ns("wb"));
     TRecordingLogPane pane;
     TFwUpSvr svr;
@@ -308,10 +304,8 @@ void TstFwUpSvr::bootpAnswer()
     net.BuildStandard(2);
     VIREO_REQUIRE_TESTNET(net);
     QUdpSocket module;
-    {
-        VIREO_ENTER_NS(modScope, net.Ns("mod"));
-        QVERIFY(module.bind(QHostAddress::AnyIPv4, 68));
-    }
+    QString bindError;
+    QVERIFY2(BindInNs(module, net.Ns("mod"), QHostAddress::AnyIPv4, 68, &bindError), qPrintable(bindError));
     VIREO_ENTER_NS(scope, net.Ns("wb"));
     TFwUpSvr svr;
     QVERIFY(svr.StartServer());

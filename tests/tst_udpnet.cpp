@@ -288,12 +288,10 @@ void TestUdpNet::sendThroughChosenBinding()
     TTestNet net;
     net.BuildStandard(2);
     VIREO_REQUIRE_TESTNET(net);
-    QUdpSocket *peer = nullptr;
-    {
-        VIREO_ENTER_NS(modScope, net.Ns("mod"));
-        peer = new QUdpSocket(this);
-        QVERIFY(peer->bind(QHostAddress(QStringLiteral("198.18.1.2")), 5000));
-    }
+    auto *peer = new QUdpSocket(this);
+    QString bindError;
+    QVERIFY2(BindInNs(*peer, net.Ns("mod"), QHostAddress(QStringLiteral("198.18.1.2")), 5000, &bindError),
+             qPrintable(bindError));
     VIREO_ENTER_NS(scope, net.Ns("wb"));
     TRecordingLogPane pane;
     TUdpSvr svr;
@@ -368,12 +366,10 @@ void TestUdpNet::oversizeDatagramNotDelivered()
     TTestNet net;
     net.BuildStandard(1);
     VIREO_REQUIRE_TESTNET(net);
-    QUdpSocket *sender = nullptr;
-    {
-        VIREO_ENTER_NS(modScope, net.Ns("mod"));
-        sender = new QUdpSocket(this);
-        QVERIFY(sender->bind(QHostAddress(QStringLiteral("198.18.1.2")), 0));
-    }
+    auto *sender = new QUdpSocket(this);
+    QString bindError;
+    QVERIFY2(BindInNs(*sender, net.Ns("mod"), QHostAddress(QStringLiteral("198.18.1.2")), 0, &bindError),
+             qPrintable(bindError));
     VIREO_ENTER_NS(scope, net.Ns("wb"));
     TRecordingLogPane pane;
     TUdpTrx trx;

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QThread>
+#include <QUdpSocket>
 
 #ifdef Q_OS_LINUX
 
@@ -403,3 +404,20 @@ void TNetNsThread::RunBlocking(const std::function<void()>&) {}
 void TNetNsThread::run() {}
 
 #endif
+
+bool BindInNs(QUdpSocket& ASocket, const QString& ANsFullName, const QHostAddress& AAddress, quint16 APort,
+              QString* AError) {
+  TNetNsScope scope(ANsFullName);
+  if (!scope.Ok()) {
+    *AError = scope.Error();
+    return false;
+  }
+  if (!ASocket.bind(AAddress, APort)) {
+    *AError = QStringLiteral("bind %1:%2 in %3: %4")
+                  .arg(AAddress.toString())
+                  .arg(APort)
+                  .arg(ANsFullName, ASocket.errorString());
+    return false;
+  }
+  return true;
+}

@@ -40,6 +40,7 @@
 // Without root, or when "ip netns" fails, Unavailable() is true and Error() reads
 // "cannot create network namespaces: <reason>": use VIREO_REQUIRE_TESTNET to skip the test.
 
+#include <QHostAddress>
 #include <QProcess>
 #include <QSemaphore>
 #include <QThread>
@@ -49,6 +50,8 @@
 #include <functional>
 #include <memory>
 #include <vector>
+
+class QUdpSocket;
 
 class TTestNet {
  public:
@@ -169,6 +172,11 @@ class TNetNsThread : public QThread {
   QSemaphore FEntered;
   QObject* FContext = nullptr;
 };
+
+// Binds ASocket to AAddress:APort from inside the namespace ANsFullName, so the socket belongs to
+// that namespace for its whole life. False with AError set when entering or binding fails.
+bool BindInNs(QUdpSocket& ASocket, const QString& ANsFullName, const QHostAddress& AAddress, quint16 APort,
+              QString* AError);
 
 // In a QtTest function: skip when namespaces cannot be made, fail when building the net failed.
 #define VIREO_REQUIRE_TESTNET(net)                  \
