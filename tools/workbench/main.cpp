@@ -1,0 +1,17 @@
+// vireo-workbench: the configuration workbench's window.
+#include "uAppInfo.h"
+
+#include <QApplication>
+#include <QLabel>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("vireo-workbench"));
+    QApplication::setApplicationVersion(AppVersion());
+    // Stands in until the main window lands.
+    QLabel label(AppCaption());
+    label.setWindowTitle(AppCaption());
+    label.show();
+    return app.exec();
+}
