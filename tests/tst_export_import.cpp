@@ -92,6 +92,18 @@ struct TPanels {
     }
 };
 
+bool WriteParamFile(const QString &AName, const QString &AsText)
+{
+    QString error;
+    return TParamFile::WriteExportFile(AName, AsText, &error);
+}
+
+bool ReadParamFile(const QString &AName, QString &AsText)
+{
+    QString error;
+    return TParamFile::ReadImportFile(AName, &AsText, &error);
+}
+
 QByteArray FileBytes(const QString &AName)
 {
     QFile f(AName);
@@ -231,21 +243,29 @@ void TstExportImport::fileListAndLoading()
     QVERIFY(utf8.open(QIODevice::WriteOnly));
     utf8.write("AT+NAME=模块\r\n");
     utf8.close();
+    QFile bad("bad.txt");   // neither UTF-16 nor UTF-8
+    QVERIFY(bad.open(QIODevice::WriteOnly));
+    bad.write("AT+A=\xFF\xFE\xFD\r\n");
+    bad.close();
     QDir().mkdir("dir.txt");
     QFile("other.bin").open(QIODevice::WriteOnly);
 
     // The list holds the working folder's text files in a form that opens as it is.
     QStringList list = TImportGroup::ImportFileList();
     list.sort();
-    QCOMPARE(list, (QStringList{"./a.txt", "./b.txt", "./u8.txt"}));
+    QCOMPARE(list, (QStringList{"./a.txt", "./b.txt", "./bad.txt", "./u8.txt"}));
     TDropDownCombo *box = p.imp->ComboFile();
     box->Refill();
-    QCOMPARE(box->count(), 3);
+    QCOMPARE(box->count(), 4);
     QVERIFY(box->currentText().isEmpty());
 
     box->setCurrentIndex(box->findText("./a.txt"));
     QCOMPARE(p.imp->Pane()->toPlainText(), QStringLiteral("AT+A=1\n\nAT+C=3"));
     box->setCurrentIndex(box->findText("./u8.txt"));
+    QCOMPARE(p.imp->Pane()->toPlainText(), QStringLiteral("AT+NAME=模块\n"));
+    // A file that is no text is refused with the reason; the pane keeps its text.
+    box->setCurrentIndex(box->findText("./bad.txt"));
+    QVERIFY2(p.imp->LastError().contains("bad.txt"), qPrintable(p.imp->LastError()));
     QCOMPARE(p.imp->Pane()->toPlainText(), QStringLiteral("AT+NAME=模块\n"));
     // A typed name that names no file loads nothing; the pane keeps its text.
     box->setEditText("./a.tx");
@@ -253,7 +273,7 @@ void TstExportImport::fileListAndLoading()
     // A refill keeps the typed text.
     QVERIFY(WriteParamFile("c.txt", ""));
     box->Refill();
-    QCOMPARE(box->count(), 4);
+    QCOMPARE(box->count(), 5);
     QCOMPARE(box->currentText(), QStringLiteral("./a.tx"));
 }
 

@@ -2,7 +2,6 @@
 
 #include "uFileGroupStyle.h"
 
-#include "model/uOrder.h"
 #include "support/uParamFile.h"
 
 #include <QDateTime>
@@ -43,7 +42,7 @@ QString TExportGroup::ExportText(const QList<QPair<QString, QString>> &ACmds)
 {
     QString text;
     for (const auto &cmd : ACmds)
-        text += TSaveOrder::EncodeToSend(cmd.first, cmd.second);
+        text += TParamFile::ExportLine(cmd.first, cmd.second);
     return text;
 }
 
@@ -65,13 +64,8 @@ bool TExportGroup::ActionSaveFileExecute()
 {
     FsLastError.clear();
     const QString name = FEditFileName->text().trimmed();
-    if (name.isEmpty()) {
-        FsLastError = QStringLiteral("导出失败: 未指定文件名");
-        ReportFileError(this, FLog, FsLastError);
-        return false;
-    }
     QString error;
-    if (!WriteParamFile(name, FPane->toPlainText(), &error)) {
+    if (!TParamFile::WriteExportFile(name, FPane->toPlainText(), &error)) {
         FsLastError = QStringLiteral("导出失败: %1").arg(error);
         ReportFileError(this, FLog, FsLastError);
         return false;

@@ -75,7 +75,7 @@ bool TImportGroup::LoadFile(const QString &AsFileName)
     if (AsFileName.isEmpty() || !QFileInfo(AsFileName).isFile())
         return false;   // a name typed half-way loads nothing
     QString text, error;
-    if (!ReadParamFile(AsFileName, text, &error)) {
+    if (!TParamFile::ReadImportFile(AsFileName, &text, &error)) {
         FsLastError = QStringLiteral("导入失败: %1").arg(error);
         ReportFileError(this, FLog, FsLastError);
         return false;
@@ -91,28 +91,33 @@ int TImportGroup::ActionLoadFileExecute()
 {
     if (FbSending || !FTrx)
         return 0;
-    const QStringList packets =
-        ParamPackets(ParamTextLines(FPane->toPlainText()), IniOpt ? IniOpt->ATMaxSendBufLen() : 2);
+    const QStringList packets = TParamFile::PackLines(TParamFile::SplitLines(FPane->toPlainText()),
+                                                      IniOpt ? IniOpt->ATMaxSendBufLen() : 2);
     const int delayMs = IniOpt ? IniOpt->ATSendOrdersDelayMs() : 0;
     FbSending = true;
     FButtonLoad->setEnabled(false);
+    // Events run during the pauses: the transport may be switched and this group may go.
     QPointer<TImportGroup> self(this);
     int sent = 0;
-    for (int i = 0; i < packets.size(); ++i) {
-        if (!FTrx)
-            break;   // the transport was switched during a pause
-        FTrx->SendStrToDevs(packets.at(i));
-        ++sent;
-        if (i + 1 < packets.size()) {
+    TParamFile::SendPackets(
+        packets,
+        [&](const QString &AsPacket) {
+            if (self && self->FTrx) {
+                self->FTrx->SendStrToDevs(AsPacket);
+                ++sent;
+            }
+        },
+        [&] {
+            if (!self)
+                return;
             if (FDelay)
                 FDelay(delayMs);
             else
                 DelayPumping(delayMs);
-            if (!self)
-                return sent;
-        }
+        });
+    if (self) {
+        FbSending = false;
+        FButtonLoad->setEnabled(true);
     }
-    FbSending = false;
-    FButtonLoad->setEnabled(true);
     return sent;
 }
