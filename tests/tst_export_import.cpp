@@ -1,5 +1,7 @@
 // Export and import in the window: the pair of press-and-stay buttons, the export text from
 // the ticked rows in grid order, saving, the import file box and sending in packets.
+#include "Screenshot.h"
+
 #include "support/uIniOpt.h"
 #include "support/uParamFile.h"
 #include "trx/uTRX.h"
@@ -192,6 +194,8 @@ void TstExportImport::exportInGridOrder()
     p.grid.Ticks[0] = true;
     p.ei.ExportTextByGridRowSelect();
     QCOMPARE(p.exp->Pane()->toPlainText(), QStringLiteral("AT+NAME=\"a b\"\nAT+PORT=8899\n"));
+    p.host.resize(600, 300);
+    SaveShot(&p.host, QStringLiteral("export-group"));
     p.exp->EditFileName()->setText("two.txt");
     QTest::mouseClick(p.exp->ButtonSave(), Qt::LeftButton);
     QString text;

@@ -2,6 +2,7 @@
 // handed to the transceiver), the port switch and the three commands following the port, the
 // configuration handshake on the wire, and a port that vanishes while open.
 #include "PtyPair.h"
+#include "Screenshot.h"
 
 #include "support/uHostUtils.h"
 #include "trx/uUartTrx.h"
@@ -90,6 +91,10 @@ void TstSerialMode::storedTexts()
     QCOMPARE(stored.value("dxBarComboCommName"), QStringLiteral("/dev/pts/7"));
     QCOMPARE(stored.value("dxBarComboParity"), expected.section('|', 0, 0));
     QCOMPARE(stored.value("dxBarComboFC"), expected.section('|', 3, 3));
+    if (QByteArray(QTest::currentDataTag()) == "all valid") {
+        s.show();
+        SaveShot(&s, QStringLiteral("serial-settings"));
+    }
     // The port box is refilled with the system's ports when it drops down; the typed text stays.
     s.ComboCommName()->Refill();
     QCOMPARE(s.ComboCommName()->currentText(), QStringLiteral("/dev/pts/7"));
