@@ -24,6 +24,7 @@ private Q_SLOTS:
     void answersFromUnknownPathsAreSearchAnswers();
     void canStatusWithAndWithoutHandler();
     void newSearchWordKeepsRegistry();
+    void eventsReachEveryListener();
 };
 
 void TestUdpTrx::answersFromUnknownPathsAreSearchAnswers()
@@ -95,6 +96,54 @@ void TestUdpTrx::newSearchWordKeepsRegistry()
     // A record of another transport is ignored.
     trx.SetTrxParam(std::any(42));
     QCOMPARE(trx.iSearchPort(), quint16(40000));
+}
+
+void TestUdpTrx::eventsReachEveryListener()
+{
+    auto *trx = new TUdpTrx;
+    int handled = 0;
+    trx->RegisterOnNewDev([&](TDevice *) { ++handled; });
+    QList<TDevice *> added[2];
+    QList<TOrder *> judged[2];
+    QList<quint8> cans[2];
+    QStringList texts;
+    for (int i = 0; i < 2; ++i) {
+        connect(trx, &TTrx::newDevice, [&, i](TDevice *ADev) { added[i] << ADev; });
+        connect(trx, &TTrx::queryJudged, [&, i](TDevice *, TQueryOrder *AOrder) { judged[i] << AOrder; });
+        connect(trx, &TTrx::saveJudged, [&, i](TDevice *, TSaveOrder *AOrder) { judged[i] << AOrder; });
+        connect(trx, &TTrx::canStatus, [&, i](TDevice *, quint8 ACmd, quint32) { cans[i] << ACmd; });
+    }
+    connect(trx, &TTrx::textReceived, [&](TDevice *, const QString &AsText) { texts << AsText; });
+
+    trx->HandleUdpRead(cAnswer, Path("192.168.0.7", 48899));
+    QCOMPARE(handled, 1);
+    QCOMPARE(added[0].size(), 1);
+    QCOMPARE(added[1], added[0]);
+    TDevice *dev = added[0].first();
+    TQueryOrder *ver = dev->Orders()->AddQuery(QStringLiteral("VER"));
+    ver->Params()->Add();
+    TSaveOrder *uart = dev->Orders()->AddSave(QStringLiteral("UART"), QStringLiteral("9600"));
+
+    // A listener alone takes CAN reports away from the reply matching.
+    trx->HandleUdpRead("AT+VER\r\n", Path("192.168.0.7", 48899));
+    trx->HandleUdpRead(cCan, Path("192.168.0.7", 48899));
+    trx->HandleUdpRead("+OK=V1.0\r\nAT+UART=9600\r\n+OK\r\n", Path("192.168.0.7", 48899));
+    QCOMPARE(ver->OrderStatus(), osSuccess);
+    QCOMPARE(uart->OrderStatus(), osSuccess);
+    QCOMPARE(judged[0], (QList<TOrder *>{ver, uart}));
+    QCOMPARE(judged[1], judged[0]);
+    QCOMPARE(cans[0], QList<quint8>{0x10});
+    QCOMPARE(cans[1], cans[0]);
+    QCOMPARE(texts.size(), 3);
+
+    // The registry's end is announced while its devices still exist.
+    int countAtAbout = -1;
+    int countAtReset = -1;
+    connect(trx, &TTrx::devicesAboutToReset, [&] { countAtAbout = trx->Devices()->Count(); });
+    connect(trx, &TTrx::devicesReset, [&] { countAtReset = trx->Devices()->Count(); });
+    delete trx;
+    QCOMPARE(countAtAbout, 1);
+    QCOMPARE(countAtReset, 0);
 }
 
 QTEST_GUILESS_MAIN(TestUdpTrx)

@@ -4,6 +4,7 @@
 #include "support/uHostUtils.h"
 #include "support/uPublic.h"
 
+#include <QMetaMethod>
 #include <QPointer>
 
 namespace {
@@ -29,7 +30,42 @@ TTrx::TTrx(QObject *AOwner)
 {
 }
 
-TTrx::~TTrx() = default;
+TTrx::~TTrx()
+{
+    // Listeners holding device pointers drop them before the registry goes.
+    if (FDevices.Count() > 0)
+        ClearDevices();
+}
+
+void TTrx::ClearDevices()
+{
+    Q_EMIT devicesAboutToReset();
+    FDevices.Clear();
+    Q_EMIT devicesReset();
+}
+
+void TTrx::RaiseRcvText(TDevice *ADev, const QString &AsText)
+{
+    if (!isSignalConnected(QMetaMethod::fromSignal(&TTrx::textReceived)))
+        return;
+    TBusyGuard busy(this);
+    Q_EMIT textReceived(ADev, AsText);
+}
+
+bool TTrx::HasCanStatusTaker() const
+{
+    return OnRcvCanStatus || isSignalConnected(QMetaMethod::fromSignal(&TTrx::canStatus));
+}
+
+void TTrx::RaiseCanStatus(TDevice *ADev, quint8 ACanCmd, quint32 ACanValue)
+{
+    TBusyGuard busy(this);
+    QPointer<TTrx> self(this);
+    if (OnRcvCanStatus)
+        OnRcvCanStatus(ADev, ACanCmd, ACanValue);
+    if (self)
+        Q_EMIT canStatus(ADev, ACanCmd, ACanValue);
+}
 
 bool TTrx::DoSendStrToDev(TDevice *, const QString &)
 {
@@ -156,6 +192,7 @@ void TTrx::PerformParseOrder(TDevice *ADev, const QString &AsRcv)
         return;
     // Handlers may pump messages; the device and its orders must outlive this loop.
     TBusyGuard busy(this);
+    QPointer<TTrx> self(this);
     const TOrderArray answered = FIParseOrder->GetArrOrder(ADev->Orders(), ThroughAnsi(AsRcv));
     for (TOrder *order : answered) {
         switch (OrderClassIndex(order->OrderClass())) {
@@ -164,6 +201,9 @@ void TTrx::PerformParseOrder(TDevice *ADev, const QString &AsRcv)
             FIParseOrder->GetQueryOrder(query, query->Params(), query->sNewRcv());
             if (OnRcvQuery)
                 OnRcvQuery(ADev, query);
+            if (!self)
+                return;
+            Q_EMIT queryJudged(ADev, query);
             break;
         }
         case 1: {
@@ -171,19 +211,28 @@ void TTrx::PerformParseOrder(TDevice *ADev, const QString &AsRcv)
             FIParseOrder->GetSaveOrder(save, save->sNewRcv());
             if (OnRcvSave)
                 OnRcvSave(ADev, save);
+            if (!self)
+                return;
+            Q_EMIT saveJudged(ADev, save);
             break;
         }
         default:
             break;
         }
+        if (!self) // a handler freed the transceiver (a transport switch in a wait)
+            return;
     }
 }
 
 void TTrx::PerformParseSearch(const QString &AsRcv, const TrSocketBinding &ABinding)
 {
     TDevice *dev = FIParseSearch->AddNewDev(&FDevices, AsRcv, ABinding);
-    if (dev && OnNewDev) {
-        TBusyGuard busy(this);
+    if (!dev)
+        return;
+    TBusyGuard busy(this);
+    QPointer<TTrx> self(this);
+    if (OnNewDev)
         OnNewDev(dev);
-    }
+    if (self)
+        Q_EMIT newDevice(dev);
 }

@@ -60,6 +60,27 @@ public:
         QPointer<TTrx> FTrx;
     };
 
+Q_SIGNALS:
+    // The events as signals, for any number of listeners (the device list, the grid, the CAN
+    // monitor and the log all follow one transceiver). They are emitted on the transceiver's
+    // thread, right after the registered handler of the same event, while the transceiver
+    // is busy (GetIsBusy), so listeners must not rebuild the registry or the orders in use.
+
+    // A search answer added ADev to the registry.
+    void newDevice(TDevice *ADev);
+    // The reply of a query or save order was judged (status and values are in the order).
+    void queryJudged(TDevice *ADev, TQueryOrder *AOrder);
+    void saveJudged(TDevice *ADev, TSaveOrder *AOrder);
+    // A CAN status report of a known device (network transport only).
+    void canStatus(TDevice *ADev, quint8 ACanCmd, quint32 ACanValue);
+    // Every text received from a known device, before it is sorted.
+    void textReceived(TDevice *ADev, const QString &AsText);
+    // Around every emptying of the registry (each search, and the transceiver's end): from
+    // devicesAboutToReset on, no device of the registry may be used any more.
+    void devicesAboutToReset();
+    void devicesReset();
+
+public:
     // Received AT text of a known device: judged orders raise OnRcvQuery / OnRcvSave.
     void PerformParseOrder(TDevice *ADev, const QString &AsRcv);
     // Received text from no known device: a valid search answer becomes a device.
@@ -73,11 +94,20 @@ protected:
     // True (and a warning logged) when an operation that would change the registry or
     // the orders in use has to be refused now.
     bool RefusedWhileBusy(const QString &AsWhat);
+    // Empties the registry between devicesAboutToReset and devicesReset.
+    void ClearDevices();
+    // Raises textReceived for a text of a known device.
+    void RaiseRcvText(TDevice *ADev, const QString &AsText);
+    // True when a CAN status report has a taker: a registered handler or a listener.
+    bool HasCanStatusTaker() const;
+    // Raises the CAN status event: the registered handler, then the listeners.
+    void RaiseCanStatus(TDevice *ADev, quint8 ACanCmd, quint32 ACanValue);
 
     TDevices FDevices;
     TNewDevEvent OnNewDev;
     TRcvQueryEvent OnRcvQuery;
     TRcvSaveEvent OnRcvSave;
+    TRcvCanStatusEvent OnRcvCanStatus;
     std::shared_ptr<IParseOrder> FIParseOrder;
     std::shared_ptr<IParseSearch> FIParseSearch;
 

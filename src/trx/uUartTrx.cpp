@@ -153,5 +153,9 @@ void TUartTrx::FlushLineRest()
 
 void TUartTrx::ParseText(const QString &AsText)
 {
-    PerformParseOrder(GetCurrentDev(), AsText);
+    TDevice *dev = GetCurrentDev();
+    QPointer<TTrx> self(this);
+    RaiseRcvText(dev, AsText);
+    if (self)
+        PerformParseOrder(dev, AsText);
 }

@@ -3,6 +3,8 @@
 #include "parse/uParseImpl.h"
 #include "support/uPublic.h"
 
+#include <QPointer>
+
 TUdpTrx::TUdpTrx(QObject *AOwner)
     : TTrx(AOwner), FUdpSvr(new TUdpSvr(this)), FiSearchPort(giDefSearchPort)
 {
@@ -60,7 +62,7 @@ bool TUdpTrx::Search()
     if (RefusedWhileBusy(QStringLiteral("搜索设备")))
         return false;
     FCurrentDev = nullptr;
-    FDevices.Clear();
+    ClearDevices();
     return FUdpSvr->SearchDev(TSearchOrder::EncodeToSend(FsSearchWord), FiSearchPort);
 }
 
@@ -106,15 +108,22 @@ void TUdpTrx::HandleUdpRead(const QByteArray &AData, const TrSocketBinding &ABin
         PerformParseSearch(text, ABinding);
         return;
     }
+    QPointer<TTrx> self(this);
     if (OnRcvText) {
         TBusyGuard busy(this);
         OnRcvText(dev, text);
     }
-    const TrCanStatus status = OnRcvCanStatus && TUdpSvr::MayBeCanPacket(text) ? FCanParse.GetCanStatus(text)
-                                                                               : TrCanStatus();
-    if (OnRcvCanStatus && status.bValid) {
-        TBusyGuard busy(this);
-        OnRcvCanStatus(dev, status.CanCmd, status.CanValue);
+    if (!self)
+        return;
+    RaiseRcvText(dev, text);
+    if (!self)
+        return;
+    // CAN status reports reach the reply matching only when nobody takes them.
+    const bool canTaken = HasCanStatusTaker();
+    const TrCanStatus status =
+        canTaken && TUdpSvr::MayBeCanPacket(text) ? FCanParse.GetCanStatus(text) : TrCanStatus();
+    if (canTaken && status.bValid) {
+        RaiseCanStatus(dev, status.CanCmd, status.CanValue);
         return;
     }
     PerformParseOrder(dev, text);

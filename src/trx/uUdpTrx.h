@@ -44,7 +44,8 @@ public:
     void RegisterOnCanStatus(TRcvCanStatusEvent ARcvCanStatus) override;
 
     // Every text received from a known device, before it is sorted (a monitor tap for
-    // free-text sends); one handler, replaced by the next registration.
+    // free-text sends); one handler, replaced by the next registration. The signal
+    // textReceived carries the same texts to any number of listeners.
     using TRcvTextEvent = std::function<void(TDevice *ADev, const QString &AsText)>;
     void RegisterOnRcvText(TRcvTextEvent ARcvText) { OnRcvText = std::move(ARcvText); }
 
@@ -63,6 +64,5 @@ private:
     QString FsSearchWord;
     quint16 FiSearchPort;
     TCanStatusParse FCanParse;
-    TRcvCanStatusEvent OnRcvCanStatus;
     TRcvTextEvent OnRcvText;
 };
