@@ -71,7 +71,9 @@ void ReportHandlerError(const QString &AsWhat)
 
 int RunWorkbench(const TrWorkbenchOptions &AOptions, const std::function<void(TfrmMain *)> &AOnShown)
 {
-    const QString cfgFile = AOptions.sCfgFile.isEmpty() ? GetCfgFileName() : AOptions.sCfgFile;
+    // Everything that asks for the settings file (the upgrade window's settings too) gets this one.
+    SetCfgFileName(AOptions.sCfgFile);
+    const QString cfgFile = GetCfgFileName();
     const QString softFile = AOptions.sSoftCfgFile.isEmpty() ? TSoftCfg::csDefFileName : AOptions.sSoftCfgFile;
 
     // 1. The settings objects exist before the window.
