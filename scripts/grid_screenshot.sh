@@ -10,5 +10,5 @@ out=$(cd "${1:-$root/docs}" 2>/dev/null && pwd || { mkdir -p "${1:-$root/docs}" 
 cmake --build "$build" --target tst_gridnet vireo-sim vireo-cli >/dev/null
 test=$(find "$build" -name tst_gridnet -type f -perm -u+x | head -n 1)
 VIREO_SCREENSHOT_DIR=$out VIREO_BIN_DIR=$build/bin QT_QPA_PLATFORM=xcb \
-  xvfb-run -a -s "-screen 0 1280x1024x24" "$test" unknownCommandFailsAndLostRepliesWait
+  xvfb-run -a -s "-screen 0 1280x1600x24" "$test" unknownCommandFailsAndLostRepliesWait
 echo "grid_screenshot.sh: $out/param-grid.png"

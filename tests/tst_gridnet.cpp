@@ -335,7 +335,8 @@ void TestGridNet::unknownCommandFailsAndLostRepliesWait()
     // A picture for people, when asked for (scripts/grid_screenshot.sh).
     const QString shots = qEnvironmentVariable("VIREO_SCREENSHOT_DIR");
     if (!shots.isEmpty() && failed == 1) {
-        w.Grid->scrollTo(w.Grid->Model()->IndexOf(ntp));
+        w.Win.resize(1100, 1500); // the failed row and waiting rows together
+        w.Grid->scrollToTop();
         QTest::qWait(100);
         QVERIFY(w.Win.grab().save(shots + "/param-grid.png"));
     }

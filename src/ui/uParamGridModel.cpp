@@ -1,5 +1,6 @@
 #include "uParamGridModel.h"
 
+#include "uGridImages.h"
 #include "uGridText.h"
 
 #include <QColor>
@@ -111,6 +112,10 @@ QVariant TParamGridModel::data(const QModelIndex &AIndex, int ARole) const
                 parts << e.sCaption + QStringLiteral(": ") + e.sHint;
         return parts.isEmpty() ? QVariant() : QVariant(parts.join(u'\n'));
     }
+    case Qt::DecorationRole:
+        if (caption && row->IsCategory() && row->iImage >= 0)
+            return GridImage(row->iImage, 20);
+        return QVariant();
     case Qt::FontRole:
         if (caption && row->bCaptionImp) {
             QFont f;
