@@ -2,9 +2,27 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QMutex>
+
+namespace {
+QMutex gCfgNameLock;
+QString gsCfgFileName;  // chosen by SetCfgFileName; empty: beside the program
+} // namespace
+
+void SetCfgFileName(const QString &AsFileName)
+{
+    QMutexLocker lock(&gCfgNameLock);
+    gsCfgFileName = AsFileName.isEmpty() ? QString() : QFileInfo(AsFileName).absoluteFilePath();
+}
 
 QString GetCfgFileName()
 {
+    {
+        QMutexLocker lock(&gCfgNameLock);
+        if (!gsCfgFileName.isEmpty())
+            return gsCfgFileName;
+    }
     QString sDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
                                                 : QDir::currentPath();
     if (!sDir.endsWith(QLatin1Char('/')))
