@@ -44,6 +44,7 @@ QString FieldText(const QString &AsName)
         {"FwUpLoIp", [] { return IniFwUp->FwUpLoIp(); }},
         {"FwUpPath", [] { return IniFwUp->FwUpPath(); }},
         {"FwUpChkMac", [] { return QString::number(int(IniFwUp->FwUpChkMac())); }},
+        {"FwUpTftpTimeoutMs", [] { return QString::number(IniFwUp->FwUpTftpTimeoutMs()); }},
     };
     const auto it = fields.find(AsName);
     return it == fields.end() ? QStringLiteral("<no such field %1>").arg(AsName) : it->second();
@@ -132,6 +133,9 @@ void TestSettings::readValues_data()
     QTest::newRow("ChkMac 0") << QByteArray("[FwUp]\nChkMac=0\n") << "FwUpChkMac" << "0";
     QTest::newRow("ChkMac 2") << QByteArray("[FwUp]\nChkMac=2\n") << "FwUpChkMac" << "1";
     QTest::newRow("ChkMac yes: default") << QByteArray("[FwUp]\nChkMac=yes\n") << "FwUpChkMac" << "1";
+    QTest::newRow("fixed TFTP timer") << QByteArray("[FwUp]\nTftpTimeoutMs=250\n") << "FwUpTftpTimeoutMs" << "250";
+    QTest::newRow("no fixed TFTP timer") << QByteArray("[FwUp]\n") << "FwUpTftpTimeoutMs" << "0";
+    QTest::newRow("negative TFTP timer") << QByteArray("[FwUp]\nTftpTimeoutMs=-5\n") << "FwUpTftpTimeoutMs" << "0";
     QTest::newRow("ChkMac $0") << QByteArray("[FwUp]\nChkMac=$0\n") << "FwUpChkMac" << "0";
     QTest::newRow("names in other case") << QByteArray("[search]\r\nPORT=48900\r\n") << "SearchPort" << "48900";
     QTest::newRow("empty word stays empty") << QByteArray("[Search]\nWord=\n") << "SearchWord" << "";
