@@ -77,6 +77,8 @@ void TCmdExec::SetTrx(TTrx *ATrx)
     FTrxConns.clear();
     FTrx = ATrx;
     FGrid->SetTrx(ATrx);
+    if (FMgrBar)
+        FMgrBar->setVisible(ATrx && ATrx->GetDevices()->SelectedCount() > 0);
     if (!ATrx)
         return;
     FTrxConns << connect(ATrx, &TTrx::queryJudged, this, &TCmdExec::ShowQueryResult)
