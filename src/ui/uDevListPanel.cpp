@@ -197,6 +197,9 @@ TDevListPanel::TDevListPanel(QWidget *AParent)
 
 TDevListPanel::~TDevListPanel()
 {
+    // The find edit goes with the base class and reports editingFinished as it loses focus:
+    // by then this panel is no TDevListPanel any more.
+    FEdtFind->disconnect(this);
     CloseDevAlerts(true);
 }
 
