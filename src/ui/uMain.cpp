@@ -10,6 +10,7 @@
 #include "uCanMonitor.h"
 #include "uDevListPanel.h"
 #include "uLogView.h"
+#include "uMainTools.h"
 #include "uSearchSettings.h"
 #include "uSendBox.h"
 #include "uSoftCfg.h"
@@ -61,6 +62,7 @@ TfrmMain::TfrmMain(TSoftCfg *ASoftCfg, QWidget *AParent) : QMainWindow(AParent),
 
     connect(FDevList, &TDevListPanel::textCommitted, this, &TfrmMain::DebugSwitch);
     connect(FSendBox, &TSendBox::textCommitted, this, &TfrmMain::DebugSwitch);
+    FTools = new TMainTools(this);
     SetUiMode(true);
 }
 
