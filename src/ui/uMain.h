@@ -32,6 +32,9 @@ class TLogView;
 class TMainTools;
 class TSearchSettings;
 class TSendBox;
+class TCmdExec;
+class TMgrToolBar;
+class TParamGrid;
 class TSoftCfg;
 
 class TfrmMain : public QMainWindow
@@ -59,10 +62,14 @@ public:
     TLogView *LogView() const { return FLogView; }
     TSoftCfg *SoftCfg() const { return FSoftCfg; }
     TDataModuleSql *Catalogue() const { return FCatalogue; }
-    void SetCatalogue(TDataModuleSql *ACatalogue) { FCatalogue = ACatalogue; }
+    void SetCatalogue(TDataModuleSql *ACatalogue);
 
     TDevListPanel *DevList() const { return FDevList; }
     TCanMonitor *CanMonitor() const { return FCanMonitor; }
+    // The parameter grid, the management tool bar and the command execution behind them.
+    TParamGrid *ParamGrid() const { return FParamGrid; }
+    TMgrToolBar *MgrToolBar() const { return FMgrBar; }
+    TCmdExec *CmdExec() const { return FCmdExec; }
     TSendBox *SendBox() const { return FSendBox; }
     TSearchSettings *SearchSettings() const { return FSearchSettings; }
     QComboBox *LocalIpCombo() const { return FCbLocalIp; }
@@ -159,6 +166,9 @@ private:
     QVBoxLayout *FMiddleBottom = nullptr;
     QVBoxLayout *FImportExport = nullptr;
     TCanMonitor *FCanMonitor = nullptr;
+    TParamGrid *FParamGrid = nullptr;
+    TMgrToolBar *FMgrBar = nullptr;
+    TCmdExec *FCmdExec = nullptr;
     QGroupBox *FGrpLog = nullptr;
     TLogView *FLogView = nullptr;
     TSendBox *FSendBox = nullptr;
