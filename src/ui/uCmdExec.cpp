@@ -25,8 +25,7 @@
 
 TCmdExec::TCmdExec(TParamGrid *AGrid, QObject *AParent) : QObject(AParent), FGrid(AGrid)
 {
-    FDm = DataModuleSql.get();
-    FGrid->SetCatalogue(FDm);
+    FGrid->SetCatalogue(FDm);   // none until SetCatalogue
     connect(FGrid, &TParamGrid::categoryExpanded, this, &TCmdExec::QueryCatgCmds);
     connect(FGrid->Model(), &TParamGridModel::editValueCommitted, this, &TCmdExec::ParamsEditValueChanged);
 }
