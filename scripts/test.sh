@@ -8,6 +8,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VIREO_BUILD_DIR:-$root/build}
 status=0
 (cd "$build" && ctest --output-on-failure --timeout 600) || status=1
+# The Debian package, installed into a fresh folder and used by an ordinary user.
+"$root/scripts/test_package.sh" || status=1
 
 if command -v clang++ >/dev/null && [ "${VIREO_WITH_FUZZ:-1}" = "1" ]; then
   fuzz=$root/build-fuzz

@@ -1,15 +1,13 @@
 #include "support/uPublic.h"
 
+#include "support/uAppFiles.h"
+
 #include <QCoreApplication>
 #include <QDir>
 
 QString GetCfgFileName()
 {
-    QString sDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
-                                                : QDir::currentPath();
-    if (!sDir.endsWith(QLatin1Char('/')))
-        sDir += QLatin1Char('/');
-    return sDir + QStringLiteral("Cfg.ini");
+    return SettingsDir() + QStringLiteral("Cfg.ini");
 }
 
 bool StrContains(const QString &AsStr, const QString &AsSub)

@@ -22,7 +22,7 @@ constexpr qint32 giDefSendOrdersDelayMs = 80;
 
 // ---- settings file -------------------------------------------------------------------
 
-// Folder of the running program (with its trailing separator) followed by "Cfg.ini".
+// "Cfg.ini" in the settings folder (SettingsDir): beside the program in portable use.
 QString GetCfgFileName();
 
 // ---- text functions (exact, case-sensitive) ------------------------------------------

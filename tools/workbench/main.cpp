@@ -2,6 +2,8 @@
 #include "uAppInfo.h"
 
 #include <QApplication>
+
+#include <cstdio>
 #include <QLabel>
 
 int main(int argc, char *argv[])
@@ -9,6 +11,10 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vireo-workbench"));
     QApplication::setApplicationVersion(AppVersion());
+    if (app.arguments().contains(QStringLiteral("--version"))) {
+        std::printf("vireo-workbench %s\n", qPrintable(AppVersion()));
+        return 0;
+    }
     // Stands in until the main window lands.
     QLabel label(AppCaption());
     label.setWindowTitle(AppCaption());
