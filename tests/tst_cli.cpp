@@ -3,9 +3,14 @@
 #include "SimLauncher.h"
 #include "TestNet.h"
 
+#include "parse/uCanStatusText.h"
+#include "support/uParamFile.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class TestCli : public QObject
@@ -22,11 +27,21 @@ private Q_SLOTS:
     void silentDeviceIsNoReply();
     void failures_data();
     void failures();
+    void settingsFileChosen();
+    void statusReportsBetweenEchoAndReply();
+    void monitorShowsReports();
+    void exportThenImport();
+    void importReportsEachLine();
 
 private:
-    // Runs vireo-cli in the workbench namespace; returns its exit status.
-    int Cli(const QStringList &AArgs, QByteArray *AOut = nullptr);
+    // Runs vireo-cli in the workbench namespace with the test's own settings file (or
+    // ACfg); returns its exit status.
+    int Cli(const QStringList &AArgs, QByteArray *AOut = nullptr, const QString &ACfg = QString());
+    // A settings file in the test's folder with the given lines.
+    QString WriteCfg(const QString &AName, const QByteArray &AText);
     std::unique_ptr<TTestNet> FNet;
+    QTemporaryDir FDir;
+    QString FsCfg;
 };
 
 // Output lines without the one-line reasons on standard error (merged into the output).
@@ -39,17 +54,32 @@ QStringList Lines(const QByteArray &AOut)
     return out;
 }
 
-int TestCli::Cli(const QStringList &AArgs, QByteArray *AOut)
+int TestCli::Cli(const QStringList &AArgs, QByteArray *AOut, const QString &ACfg)
 {
+    QStringList args = AArgs;
+    if (!args.isEmpty())
+        args.insert(1, "--config=" + (ACfg.isEmpty() ? FsCfg : ACfg));
     QByteArray out;
-    const int rc = FNet->Run(FNet->Ns("wb"), BuiltProgram("vireo-cli"), AArgs, &out, 30000);
+    const int rc = FNet->Run(FNet->Ns("wb"), BuiltProgram("vireo-cli"), args, &out, 30000);
     if (AOut)
         *AOut = out;
     return rc;
 }
 
+QString TestCli::WriteCfg(const QString &AName, const QByteArray &AText)
+{
+    QFile f(FDir.filePath(AName));
+    if (!f.open(QIODevice::WriteOnly) || f.write(AText) != AText.size())
+        return QString();
+    return f.fileName();
+}
+
 void TestCli::initTestCase()
 {
+    // The programs read this file, never a Cfg.ini that may lie beside them.
+    FsCfg = WriteCfg("Cfg.ini", "[Search]\r\nWord=VIREO-SCAN\r\nPort=48899\r\n"
+                                "[AT]\r\nMaxSendOrdersCount=1\r\nMaxSendBufLen=2\r\nSendOrdersDelayMs=80\r\n");
+    QVERIFY(!FsCfg.isEmpty());
     FNet = std::make_unique<TTestNet>();
     FNet->BuildStandard(2);
     if (FNet->Unavailable())
@@ -65,6 +95,12 @@ void TestCli::initTestCase()
              qPrintable(SimulatorError()));
     QVERIFY2(StartSimulator(*FNet, slow, {"--ip", "198.18.1.30", "--delay", "2000"}),
              qPrintable(SimulatorError()));
+    // A module with status reports on: one between every echo and its reply, and one every
+    // 100 ms to whoever talked to it last.
+    const QString can = FNet->AddHost("can", 1, 40);
+    QVERIFY2(FNet->Ok(), qPrintable(FNet->Error()));
+    QVERIFY2(StartSimulator(*FNet, can, {"--ip", "198.18.1.40", "--split", "--can-between", "--can-interval", "100"}),
+             qPrintable(SimulatorError()));
 }
 
 void TestCli::searchListsEveryAnswer()
@@ -72,14 +108,14 @@ void TestCli::searchListsEveryAnswer()
     QByteArray out;
     QCOMPARE(Cli({"search"}, &out), 0);
     const QStringList lines = QString::fromUtf8(out).split(u'\n', Qt::SkipEmptyParts);
-    // .10 and .20 answer through both interfaces, .30 only through the first.
-    QCOMPARE(lines.size(), 5);
+    // .10 and .20 answer through both interfaces, .30 and .40 only through the first.
+    QCOMPARE(lines.size(), 6);
     QVERIFY(lines.contains(QStringLiteral("198.18.1.10 0256C612010A VIREO-SIM-1 V2.1.7")));
     QCOMPARE(lines.filter(QStringLiteral("198.18.1.20 0256C6120114 VIREO-SIM-2")).size(), 2);
 
     QCOMPARE(Cli({"search", "--json", "--wait", "300"}, &out), 0);
     const QJsonArray list = QJsonDocument::fromJson(out).array();
-    QCOMPARE(list.size(), 5);
+    QCOMPARE(list.size(), 6);
     int viaSecond = 0;
     for (const QJsonValue &v : list) {
         const QJsonObject o = v.toObject();
@@ -190,6 +226,145 @@ void TestCli::failures()
     QByteArray out;
     QCOMPARE(Cli(args, &out), status);
     QVERIFY2(out.contains(reason.toUtf8()), out.constData());
+}
+
+void TestCli::settingsFileChosen()
+{
+    // Another search word in the chosen file: nobody answers; the shared file still works.
+    const QString other = WriteCfg("other.ini", "[Search]\nWord=SOMETHING\n");
+    QByteArray out;
+    QCOMPARE(Cli({"search", "--wait", "300"}, &out, other), 0);
+    QVERIFY2(out.trimmed().isEmpty(), out.constData());
+    QCOMPARE(Cli({"search", "--wait", "300"}, &out), 0);
+    QVERIFY(out.contains("198.18.1.10 0256C612010A"));
+    QCOMPARE(Cli({"search"}, &out, FDir.filePath("absent.ini")), 2);
+    QVERIFY2(out.contains("absent.ini does not exist"), out.constData());
+}
+
+void TestCli::statusReportsBetweenEchoAndReply()
+{
+    QByteArray out;
+    QCOMPARE(Cli({"get", "198.18.1.40", "VER", "UART"}, &out), 0);
+    const QStringList lines = Lines(out);
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.at(0), QStringLiteral("VER ok V2.1.7"));
+    QVERIFY2(lines.at(1).startsWith("UART ok ") && !lines.at(1).contains("AA 00"), qPrintable(lines.at(1)));
+
+    QCOMPARE(Cli({"set", "198.18.1.40", "MID=with-reports"}, &out), 0);
+    QCOMPARE(out.trimmed(), QByteArray("MID ok"));
+    // With --log the reports are shown decoded.
+    QCOMPARE(Cli({"get", "198.18.1.40", "MID", "--log"}, &out), 0);
+    QVERIFY(out.contains("MID ok with-reports"));
+    QVERIFY2(out.contains("CAN状态上报 CMD:"), out.constData());
+    QVERIFY(QString::fromUtf8(out).contains(QRegularExpression("CAN状态上报 CMD:(B|C|4|25|26|D|E) \\S+ \\d+")));
+}
+
+void TestCli::monitorShowsReports()
+{
+    QByteArray out;
+    QCOMPARE(Cli({"monitor", "198.18.1.40", "--duration", "1.5", "--json"}, &out), 0);
+    QList<QJsonObject> reports;
+    for (const QString &l : Lines(out))
+        reports << QJsonDocument::fromJson(l.toUtf8()).object();
+    QVERIFY2(reports.size() >= 5, out.constData());
+    QSet<QString> kinds;
+    for (const QJsonObject &o : reports) {
+        kinds << o.value("kind").toString();
+        if (o.value("cmd").toInt() == 0x10) {
+            QCOMPARE(o.value("caption").toString(), QStringLiteral("CAN1 socketA连接状态"));
+            QCOMPARE(o.value("text").toString(), QStringLiteral("已连接"));
+        } else if (o.value("kind") == QLatin1String("counter")) {
+            QCOMPARE(o.value("text").toString(), QString::number(o.value("value").toInteger()));
+        }
+    }
+    QVERIFY2(kinds.contains("counter") && kinds.contains("connection"), out.constData());
+
+    // Plain lines: caption and state; another module's reports are not shown.
+    QCOMPARE(Cli({"monitor", "198.18.1.40", "--duration", "1"}, &out), 0);
+    QSet<QString> captions;
+    for (const TrCanRow &r : TCanStatusText::Rows())
+        captions << r.sCaption;
+    const QStringList lines = Lines(out);
+    QVERIFY2(lines.size() >= 5, out.constData());
+    for (const QString &l : lines) {
+        const QRegularExpressionMatch m = QRegularExpression("^(.+): (\\d+|溢出|已连接|未连接)$").match(l);
+        QVERIFY2(m.hasMatch() && captions.contains(m.captured(1)), qPrintable(l));
+    }
+    QCOMPARE(Cli({"monitor", "198.18.1.10", "--duration", "0.5"}, &out), 0);
+    QVERIFY2(out.trimmed().isEmpty(), out.constData());
+    QCOMPARE(Cli({"monitor", "198.18.1.40", "--duration", "soon"}, &out), 2);
+}
+
+void TestCli::exportThenImport()
+{
+    QByteArray out;
+    QCOMPARE(Cli({"set", "198.18.1.10", "MID=exported-1", "UART=9600,8,EVEN,1,NFC"}, &out), 0);
+    const QString file = FDir.filePath("set.txt");
+    QCOMPARE(Cli({"export", "198.18.1.10", "MID", "UART", "VER", "-o", file}, &out), 0);
+    QVERIFY2(out.contains("set.txt: 3 commands"), out.constData());
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    QVERIFY(bytes.startsWith("\xFF\xFE"));
+    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+    QCOMPARE(text, QStringLiteral("AT+VER=V2.1.7\r\nAT+MID=exported-1\r\nAT+UART=9600,8,EVEN,1,NFC\r\n"));
+    // The version is read-only on a module: left out of the file to import.
+    f.close();
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QVERIFY(f.write(TParamFile::EncodeExport(text.section("\r\n", 1))) > 0);
+    f.close();
+
+    // Several lines per packet; both modules end with the same values.
+    const QString cfg = WriteCfg("packets.ini", "[AT]\nMaxSendBufLen=100\nSendOrdersDelayMs=20\n");
+    QCOMPARE(Cli({"import", file, "198.18.1.20", "198.18.1.40", "--log"}, &out, cfg), 0);
+    const QStringList lines = Lines(out).filter(QRegularExpression("^198\\.18\\.1\\.\\d+ \\d "));
+    QCOMPARE(lines, (QStringList{"198.18.1.20 1 ok AT+MID=exported-1", "198.18.1.20 2 ok AT+UART=9600,8,EVEN,1,NFC",
+                                 "198.18.1.40 1 ok AT+MID=exported-1", "198.18.1.40 2 ok AT+UART=9600,8,EVEN,1,NFC"}));
+    // The sent packet in the log (each line on its own): both lines travel together.
+    QVERIFY2(out.contains("AT+MID=exported-1\nAT+UART=9600"), out.constData());
+    for (const QString ip : {"198.18.1.10", "198.18.1.20", "198.18.1.40"}) {
+        QCOMPARE(Cli({"get", ip, "MID", "UART"}, &out), 0);
+        QCOMPARE(Lines(out), (QStringList{"MID ok exported-1", "UART ok 9600,8,EVEN,1,NFC"}));
+    }
+    QCOMPARE(Cli({"send", "198.18.1.40", "AT+RELD\\r"}, &out), 0);
+}
+
+void TestCli::importReportsEachLine()
+{
+    // A UTF-8 file from another editor, a refused value, an unknown command, an empty line.
+    const QString file = FDir.filePath("utf8.txt");
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("AT+MID=from-utf8\nAT+UART=1,2\n\nAT+NOSUCH=1\nAT+Z\n");
+    f.close();
+    QByteArray out;
+    QCOMPARE(Cli({"import", file, "198.18.1.20", "--json"}, &out), 3);
+    QVERIFY(out.contains("vireo-cli: some lines were not answered with +OK"));
+    const QJsonArray modules = QJsonDocument::fromJson(Lines(out).value(0).toUtf8()).array();
+    QCOMPARE(modules.size(), 1);
+    QStringList got;
+    for (const QJsonValue &v : modules.at(0).toObject().value("lines").toArray()) {
+        const QJsonObject o = v.toObject();
+        got << QStringLiteral("%1 %2 %3").arg(o.value("line").toInt()).arg(o.value("status").toString(),
+                                                                              o.value("reply").toString());
+    }
+    QCOMPARE(got, (QStringList{"1 ok ", "2 failed ERR=-2", "3 empty ", "4 failed ERR=-1", "5 sent "}));
+    QCOMPARE(Cli({"get", "198.18.1.20", "MID"}, &out), 0);
+    QCOMPARE(out.trimmed(), QByteArray("MID ok from-utf8"));
+
+    // Files that cannot be used are refused before anything is sent.
+    QCOMPARE(Cli({"import", FDir.filePath("absent.txt"), "198.18.1.20"}, &out), 3);
+    QVERIFY2(out.contains("No such file"), out.constData());
+    QFile gbk(FDir.filePath("gbk.txt"));
+    QVERIFY(gbk.open(QIODevice::WriteOnly));
+    gbk.write("AT+MID=\xC4\xA3\xBF\xE9\r\n");
+    gbk.close();
+    QCOMPARE(Cli({"import", gbk.fileName(), "198.18.1.20"}, &out), 3);
+    QVERIFY2(out.contains("neither UTF-16 nor UTF-8"), out.constData());
+    QCOMPARE(Cli({"import", file, "198.18.1.20", "198.18.1.99", "--wait", "300"}, &out), 3);
+    QVERIFY2(out.contains("198.18.1.99 not found"), out.constData());
+    QCOMPARE(Cli({"import", file}, &out), 2);
+    QCOMPARE(Cli({"send", "198.18.1.20", "AT+RELD\\r"}, &out), 0);
 }
 
 QTEST_GUILESS_MAIN(TestCli)

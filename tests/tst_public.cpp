@@ -2,6 +2,7 @@
 #include "support/uPublic.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QtTest>
 
 class TestPublic : public QObject
@@ -40,6 +41,11 @@ void TestPublic::cfgFileName()
 {
     const QString sName = GetCfgFileName();
     QCOMPARE(sName, QCoreApplication::applicationDirPath() + QStringLiteral("/Cfg.ini"));
+    // A chosen file, relative to the working folder of the moment, until reset.
+    SetCfgFileName(QStringLiteral("sub/Other.ini"));
+    QCOMPARE(GetCfgFileName(), QDir::currentPath() + QStringLiteral("/sub/Other.ini"));
+    SetCfgFileName(QString());
+    QCOMPARE(GetCfgFileName(), sName);
 }
 
 void TestPublic::strFunctions()

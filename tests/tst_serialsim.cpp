@@ -6,6 +6,7 @@
 #include "trx/uUartTrx.h"
 
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -204,10 +205,25 @@ struct TCliRun
     QString sErr;
 };
 
+// The companion reads an empty settings file of the test's own (all defaults), never a
+// Cfg.ini lying beside the programs.
+QString CliCfgFile()
+{
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Cfg.ini"));
+    QFile f(path);
+    if (!f.exists() && f.open(QIODevice::WriteOnly))
+        f.close();
+    return path;
+}
+
 TCliRun RunCli(const QStringList &AArgs)
 {
+    QStringList args = AArgs;
+    if (!args.isEmpty())
+        args.insert(1, QStringLiteral("--config=") + CliCfgFile());
     QProcess proc;
-    proc.start(BinDir() + QStringLiteral("/vireo-cli"), AArgs);
+    proc.start(BinDir() + QStringLiteral("/vireo-cli"), args);
     TCliRun run;
     if (!proc.waitForFinished(30000)) {
         proc.kill();

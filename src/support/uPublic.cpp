@@ -4,9 +4,27 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QMutex>
+
+namespace {
+QMutex gCfgNameLock;
+QString gsCfgFileName;  // chosen by SetCfgFileName; empty: in the settings folder
+} // namespace
+
+void SetCfgFileName(const QString &AsFileName)
+{
+    QMutexLocker lock(&gCfgNameLock);
+    gsCfgFileName = AsFileName.isEmpty() ? QString() : QFileInfo(AsFileName).absoluteFilePath();
+}
 
 QString GetCfgFileName()
 {
+    {
+        QMutexLocker lock(&gCfgNameLock);
+        if (!gsCfgFileName.isEmpty())
+            return gsCfgFileName;
+    }
     return SettingsDir() + QStringLiteral("Cfg.ini");
 }
 

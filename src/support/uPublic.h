@@ -1,5 +1,6 @@
 // Process-wide values and the small text, hexadecimal and address helpers that every
-// part of the workbench uses. None of the functions keeps state; all are thread-safe.
+// part of the workbench uses. Apart from the settings file's name (set once at start), none
+// of the functions keeps state; all are thread-safe.
 #pragma once
 
 #include <QByteArray>
@@ -22,8 +23,12 @@ constexpr qint32 giDefSendOrdersDelayMs = 80;
 
 // ---- settings file -------------------------------------------------------------------
 
-// "Cfg.ini" in the settings folder (SettingsDir): beside the program in portable use.
+// "Cfg.ini" in the settings folder (SettingsDir: beside the program in portable use), unless
+// another file was chosen with SetCfgFileName.
 QString GetCfgFileName();
+// Chooses the settings file (a --config option of the programs); relative names are taken
+// against the working folder at the time of the call. An empty name restores the default.
+void SetCfgFileName(const QString &AsFileName);
 
 // ---- text functions (exact, case-sensitive) ------------------------------------------
 

@@ -7,13 +7,16 @@
 #include "catalogue/uDmSql.h"
 #include "support/uAppFiles.h"
 #include "model/uDevice.h"
+#include "parse/uParseCan.h"
 #include "support/uIniOpt.h"
+#include "support/uParamFile.h"
 #include "support/uPublic.h"
 #include "trx/uUartTrx.h"
 #include "trx/uUdpTrx.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -165,21 +168,22 @@ QString CataloguePath(const QCommandLineParser &AParser)
     return FindCatalogueFile(TDataModuleSql::csDefDbFile);
 }
 
-int RunGet(CliContext &ACtx)
+// Reads the commands named after the target (all catalogue commands when none is named)
+// as the workbench does: the device's orders rebuilt from the catalogue, echo on, then the
+// batches of Cfg.ini. Waits for the replies up to the timeout.
+int ReadParams(CliContext &ACtx, const QString &AsVerb, TCliTarget *ATarget)
 {
     if (ACtx.args.size() < TargetArgs(ACtx))
-        return cliFail(ceUsage, QStringLiteral("get needs a TARGET (MAC or IP address) or --serial PORT"));
+        return cliFail(ceUsage, QStringLiteral("%1 needs a TARGET (MAC or IP address) or --serial PORT").arg(AsVerb));
     TDataModuleSql catalogue;
     QString error;
     if (!catalogue.SetDatabase(CataloguePath(ACtx.parser), &error))
         return cliFail(ceFailed, QStringLiteral("catalogue: %1").arg(error));
-    TCliTarget target;
-    if (const int rc = OpenTarget(ACtx, &target))
+    if (const int rc = OpenTarget(ACtx, ATarget))
         return rc;
-    TDevice *dev = target.dev;
+    TDevice *dev = ATarget->dev;
 
-    // The device's orders are rebuilt from the catalogue; the commands asked for (all when
-    // none is named) take part in the batch. A word the catalogue lacks is read as well.
+    // A word the catalogue lacks is read as well.
     TOrders *orders = dev->Orders();
     if (!catalogue.DefQueryOrders(orders, &error))
         return cliFail(ceFailed, QStringLiteral("catalogue: %1").arg(error));
@@ -191,18 +195,34 @@ int RunGet(CliContext &ACtx)
         if (auto *q = OrderAs<TQueryOrder>(orders->GetItem(i)))
             q->SetExpand(wanted.isEmpty() || wanted.contains(q->sCmdWord()));
 
-    ISend &trx = *target.trx;
+    ISend &trx = *ATarget->trx;
     bool sent = trx.SendStrToDev(dev, csEchoOn);
     sent = trx.SendOrdersToDev(dev, orders, quint16(qBound(0, IniOpt->ATMaxSendOrdersCount(), 65535)),
                                IniOpt->ATSendOrdersDelayMs()) && sent;
     if (!sent)
-        return cliFail(ceFailed, QStringLiteral("send failed: %1").arg(target.LastError()));
+        return cliFail(ceFailed, QStringLiteral("send failed: %1").arg(ATarget->LastError()));
     TCliSession::WaitUntil([&] {
         for (int i = 0; i < orders->Count(); ++i)
             if (orders->GetItem(i)->OrderStatus() == osWaitResult)
                 return false;
         return true;
     }, ACtx.timeoutMs);
+    return ceOk;
+}
+
+// The values of a read command as the grid shows them.
+QString ReadValues(const TQueryOrder *AOrder)
+{
+    const TOdrParams *params = AOrder->Params();
+    return params->Count() ? params->GetByIndex(piQueried) : AOrder->sNewRcv().mid(4);
+}
+
+int RunGet(CliContext &ACtx)
+{
+    TCliTarget target;
+    if (const int rc = ReadParams(ACtx, QStringLiteral("get"), &target))
+        return rc;
+    TOrders *orders = target.dev->Orders();
 
     bool allOk = true;
     QJsonArray list;
@@ -220,15 +240,58 @@ int RunGet(CliContext &ACtx)
             list.append(QJsonObject{{"cmd", q->sCmdWord()}, {"status", StatusText(q)},
                                     {"values", values}, {"reply", q->sNewRcv()}});
         } else {
-            QString values = q->OrderStatus() == osSuccess
-                                 ? (params->Count() ? params->GetByIndex(piQueried) : q->sNewRcv().mid(4))
-                                 : q->sNewRcv();
+            QString values = q->OrderStatus() == osSuccess ? ReadValues(q) : q->sNewRcv();
             cliOut(QStringLiteral("%1 %2 %3").arg(q->sCmdWord(), StatusText(q), Printable(values)).trimmed());
         }
     }
     if (ACtx.json)
         cliOut(QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)));
     return allOk ? ceOk : cliFail(ceFailed, QStringLiteral("some commands failed or got no reply"));
+}
+
+// Reads the module and writes its values as a parameter file of save commands, in the
+// catalogue's order; commands that did not read are left out and make the status 3.
+int RunExport(CliContext &ACtx)
+{
+    TCliTarget target;
+    if (const int rc = ReadParams(ACtx, QStringLiteral("export"), &target))
+        return rc;
+    const TOrders *orders = target.dev->Orders();
+    QString text;
+    QStringList failed;
+    int written = 0;
+    for (int i = 0; i < orders->Count(); ++i) {
+        const auto *q = OrderAs<TQueryOrder>(orders->GetItem(i));
+        if (!q || !q->bExpand())
+            continue;
+        if (q->OrderStatus() != osSuccess) {
+            failed << QStringLiteral("%1 %2 %3").arg(q->sCmdWord(), StatusText(q), Printable(q->sNewRcv())).trimmed();
+            continue;
+        }
+        text += TParamFile::ExportLine(q->sCmdWord(), ReadValues(q));
+        ++written;
+    }
+    const QString file = ACtx.parser.isSet("output")
+                             ? ACtx.parser.value("output")
+                             : QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss")) + ".txt";
+    QString error;
+    if (!TParamFile::WriteExportFile(file, text, &error))
+        return cliFail(ceFailed, error);
+    if (ACtx.json)
+        cliOut(QString::fromUtf8(QJsonDocument(QJsonObject{{"file", file}, {"commands", written},
+                                                           {"failed", QJsonArray::fromStringList(failed)}})
+                                     .toJson(QJsonDocument::Compact)));
+    else
+        cliOut(QStringLiteral("%1: %2 commands").arg(file).arg(written));
+    for (const QString &f : failed)
+        cliFail(ceFailed, QStringLiteral("left out: %1").arg(f));
+    return failed.isEmpty() ? ceOk : cliFail(ceFailed, QStringLiteral("some commands failed or got no reply"));
+}
+
+void AddExportOptions(QCommandLineParser &AParser)
+{
+    AddDeviceOptions(AParser);
+    AParser.addOption({{"o", "output"}, "File to write (default yyyyMMdd_hhmmss.txt in the working folder).", "FILE"});
 }
 
 int RunSet(CliContext &ACtx)
@@ -301,7 +364,9 @@ int RunSend(CliContext &ACtx)
         target.serial->setOnText(onText);
     else
         target.udp->Trx().RegisterOnRcvText([&](TDevice *ADev, const QString &AText) {
-            if (ADev == dev)
+            // Status reports are not answers: a module that reports every few hundred
+            // milliseconds would otherwise never look quiet.
+            if (ADev == dev && !TCanStatusParse::IsCanPacket(AText))
                 onText(AText);
         });
     if (!target.trx->SendStrToDev(dev, text))
@@ -333,6 +398,11 @@ const CliCommandRegistrar regGet({QStringLiteral("get"), QStringLiteral("get TAR
 const CliCommandRegistrar regSet({QStringLiteral("set"), QStringLiteral("set TARGET|--serial PORT CMD=VALUES ... [--json]"),
                                   QStringLiteral("Save values; each command's result is printed."),
                                   AddTargetOptions, RunSet});
+const CliCommandRegistrar regExport({QStringLiteral("export"),
+                                     QStringLiteral("export TARGET|--serial PORT [CMD ...] [-o FILE] [--json]"),
+                                     QStringLiteral("Read the given commands (all catalogue commands when none is "
+                                                    "named) and write them as a parameter file of save commands."),
+                                     AddExportOptions, RunExport});
 const CliCommandRegistrar regSend({QStringLiteral("send"), QStringLiteral("send TARGET|--serial PORT TEXT [--json]"),
                                    QStringLiteral("Send raw text (\\r and \\n escapes) and print what comes back."),
                                    AddTargetOptions, RunSend});

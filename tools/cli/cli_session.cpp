@@ -1,10 +1,13 @@
 #include "cli_session.h"
 
+#include "model/uDevice.h"
+#include "parse/uCanStatusText.h"
 #include "support/uConsoleLogPane.h"
 #include "support/uHostUtils.h"
 #include "support/uIniOpt.h"
 #include "support/uIniSearch.h"
 #include "support/uPublic.h"
+#include "support/uRichEditCtrl.h"
 #include "trx/uUdpTrx.h"
 
 #include <QCommandLineParser>
@@ -83,7 +86,30 @@ TCliSession::TCliSession(CliContext &ACtx) : FCtx(ACtx)
     }
     FPane = MakeCliLogPane(FCtx.log);
     FTrx = std::make_unique<TUdpTrx>();
-    FTrx->CreatLogCtrl(FPane.get());
+    FLog = FTrx->CreatLogCtrl(FPane.get());
+    // Modules with status reports on send them between their replies; taken here, they
+    // never count as the reply of the order echoed before them.
+    FTrx->RegisterOnCanStatus([this](TDevice *ADev, quint8 ACanCmd, quint32 ACanValue) {
+        HandleCanStatus(ADev, ACanCmd, ACanValue);
+    });
+}
+
+void TCliSession::HandleCanStatus(TDevice *ADev, quint8 ACanCmd, quint32 ACanValue)
+{
+    if (FLog) {
+        const TrCanReportView view = TCanStatusText::Describe(ACanCmd, ACanValue);
+        const QString whois = ADev ? ADev->DsIp() : QString();
+        if (!view.bKnown)
+            FLog->AddWarn(view.sWarning, whois);
+        else
+            FLog->AddHint(QStringLiteral("CAN状态上报 CMD:%1 %2 %3")
+                              .arg(QString::number(ACanCmd, 16).toUpper(),
+                                   view.Row->Kind == ckHidden ? TCanStatusText::RowName(ACanCmd) : view.Row->sCaption,
+                                   view.Row->Kind == ckHidden ? TCanStatusText::CountText(ACanValue) : view.sText),
+                          whois);
+    }
+    if (FOnCanStatus)
+        FOnCanStatus(ADev, ACanCmd, ACanValue);
 }
 
 TCliSession::~TCliSession()

@@ -13,6 +13,7 @@
 class QCommandLineParser;
 class TDevice;
 class TLogPane;
+class TRichEditCtrl;
 class TUdpTrx;
 
 // --word, --port and --wait, shared by every command that searches first.
@@ -37,6 +38,11 @@ public:
     // Pumps events until APred holds or AiMs have passed; returns APred().
     static bool WaitUntil(const std::function<bool()> &APred, int AiMs);
 
+    // CAN status reports of every device go here (besides the log); the session always
+    // takes them so that they never reach the reply matching.
+    using TCanReport = std::function<void(TDevice *ADev, quint8 ACanCmd, quint32 ACanValue)>;
+    void SetOnCanStatus(TCanReport AReport) { FOnCanStatus = std::move(AReport); }
+
     TUdpTrx &Trx() { return *FTrx; }
     CliContext &Ctx() { return FCtx; }
 
@@ -45,4 +51,8 @@ private:
     std::unique_ptr<TLogPane> FPane;
     std::unique_ptr<TUdpTrx> FTrx;
     int FiWaitMs = 500;
+    TRichEditCtrl *FLog = nullptr;
+    TCanReport FOnCanStatus;
+
+    void HandleCanStatus(TDevice *ADev, quint8 ACanCmd, quint32 ACanValue);
 };

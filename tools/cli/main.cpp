@@ -6,8 +6,11 @@
 // Subcommands register themselves (see cli_command.h); this file only dispatches.
 #include "cli_command.h"
 
+#include "support/uPublic.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <algorithm>
 #include <cstdio>
 
@@ -22,7 +25,8 @@ QString commandList()
         text += QStringLiteral("  %1\n      %2\n").arg(c.synopsis, c.summary);
     text += QStringLiteral(
         "\nCommon options: --timeout MS (default 3000) bounds the wait for replies; "
-        "--log writes the traffic log to standard error; --json prints JSON.\n"
+        "--log writes the traffic log to standard error; --json prints JSON; --config FILE "
+        "reads the settings from FILE in place of Cfg.ini beside the program.\n"
         "Exit status: 0 success, 2 usage error, 3 device not found or an order failed "
         "or got no reply.\nvireo-cli COMMAND --help shows a command's options.\n");
     return text;
@@ -55,6 +59,7 @@ int main(int argc, char **argv)
         {"timeout", "Longest wait for replies in milliseconds (default 3000).", "MS", "3000"},
         {"log", "Write the traffic log to standard error."},
         {"json", "Print the result as JSON."},
+        {"config", "Settings file to read in place of Cfg.ini beside the program.", "FILE"},
     });
     if (cmd->addOptions)
         cmd->addOptions(p);
@@ -64,6 +69,13 @@ int main(int argc, char **argv)
     if (p.isSet("help")) {
         std::fputs(p.helpText().toUtf8().constData(), stdout);
         return ceOk;
+    }
+    if (p.isSet("config")) {
+        // Named on purpose, so a missing file is a mistake rather than "all defaults".
+        const QString cfg = p.value("config");
+        if (!QFileInfo(cfg).isFile())
+            return cliFail(ceUsage, QStringLiteral("settings file %1 does not exist").arg(cfg));
+        SetCfgFileName(cfg);
     }
     bool ok = false;
     const int timeout = p.value("timeout").toInt(&ok);

@@ -1,0 +1,75 @@
+#include "uExportGroup.h"
+
+#include "uFileGroupStyle.h"
+
+#include "support/uParamFile.h"
+
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TExportGroup::TExportGroup(QWidget *AParent) : QGroupBox(QStringLiteral("导出"), AParent)
+{
+    setAccessibleName(QStringLiteral("导出"));
+    FPane = new QPlainTextEdit(this);
+    FPane->setAccessibleName(QStringLiteral("导出内容"));
+    StyleFilePane(FPane);
+    FEditFileName = new QLineEdit(this);
+    FEditFileName->setAccessibleName(QStringLiteral("指定文件名:"));
+    FButtonSave = new QPushButton(QStringLiteral("执行导出"), this);
+    StyleBoldButton(FButtonSave);
+
+    auto *label = new QLabel(QStringLiteral("指定文件名:"), this);
+    label->setBuddy(FEditFileName);
+    auto *bar = new QHBoxLayout;
+    bar->addWidget(label);
+    bar->addWidget(FEditFileName, 1);
+    bar->addWidget(FButtonSave);
+    auto *lay = new QVBoxLayout(this);
+    lay->addWidget(FPane, 1);
+    lay->addLayout(bar);
+
+    connect(FButtonSave, &QPushButton::clicked, this, [this] { ActionSaveFileExecute(); });
+    connect(FEditFileName, &QLineEdit::returnPressed, this, [this] { ActionSaveFileExecute(); });
+    ResetFileName();
+}
+
+QString TExportGroup::ExportText(const QList<QPair<QString, QString>> &ACmds)
+{
+    QString text;
+    for (const auto &cmd : ACmds)
+        text += TParamFile::ExportLine(cmd.first, cmd.second);
+    return text;
+}
+
+void TExportGroup::SetExportText(const QString &AsText)
+{
+    QString shown = AsText;
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    FPane->setPlainText(shown);
+}
+
+void TExportGroup::ResetFileName()
+{
+    FEditFileName->setText(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss")) +
+                           QStringLiteral(".txt"));
+}
+
+bool TExportGroup::ActionSaveFileExecute()
+{
+    FsLastError.clear();
+    const QString name = FEditFileName->text().trimmed();
+    QString error;
+    if (!TParamFile::WriteExportFile(name, FPane->toPlainText(), &error)) {
+        FsLastError = QStringLiteral("导出失败: %1").arg(error);
+        ReportFileError(this, FLog, FsLastError);
+        return false;
+    }
+    Q_EMIT fileSaved(name);
+    return true;
+}

@@ -1,0 +1,123 @@
+#include "uImportGroup.h"
+
+#include "uDropDownCombo.h"
+#include "uFileGroupStyle.h"
+
+#include "support/uHostUtils.h"
+#include "support/uIniOpt.h"
+#include "support/uParamFile.h"
+#include "trx/uTRX.h"
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TImportGroup::TImportGroup(QWidget *AParent) : QGroupBox(QStringLiteral("导入"), AParent)
+{
+    setAccessibleName(QStringLiteral("导入"));
+    FComboFile = new TDropDownCombo(this);
+    FComboFile->setAccessibleName(QStringLiteral("选择导入文件:"));
+    FComboFile->setMinimumContentsLength(24);
+    FComboFile->SetRefill(&TImportGroup::ImportFileList);
+    FButtonLoad = new QPushButton(QStringLiteral("执行导入"), this);
+    StyleBoldButton(FButtonLoad);
+    FLabelCaption = new QLabel(this);
+    QFont bold = FLabelCaption->font();
+    bold.setBold(true);
+    FLabelCaption->setFont(bold);
+    FLabelCaption->setStyleSheet(QStringLiteral("color: rgb(255,0,0);"));
+    FPane = new QPlainTextEdit(this);
+    FPane->setAccessibleName(QStringLiteral("导入内容"));
+    StyleFilePane(FPane);
+
+    auto *label = new QLabel(QStringLiteral("选择导入文件:"), this);
+    label->setBuddy(FComboFile);
+    auto *bar = new QHBoxLayout;
+    bar->addWidget(label);
+    bar->addWidget(FComboFile, 1);
+    bar->addWidget(FButtonLoad);
+    bar->addWidget(FLabelCaption);
+    bar->addStretch(0);
+    auto *lay = new QVBoxLayout(this);
+    lay->addLayout(bar);
+    lay->addWidget(FPane, 1);
+
+    connect(FComboFile, &QComboBox::currentTextChanged, this, [this](const QString &AsText) { LoadFile(AsText); });
+    connect(FButtonLoad, &QPushButton::clicked, this, [this] { ActionLoadFileExecute(); });
+}
+
+void TImportGroup::SetTrx(TTrx *ATrx)
+{
+    FTrx = ATrx;
+    UpdateCaption();
+}
+
+void TImportGroup::UpdateCaption()
+{
+    const QString caption = FTrx ? FTrx->GetDevsRowCaption() : QString();
+    FLabelCaption->setText(caption);
+    FLabelCaption->setAccessibleName(caption);
+}
+
+QStringList TImportGroup::ImportFileList()
+{
+    // The platform's relative form of the working folder, so that a listed name opens as it is.
+    QStringList files;
+    GetFileList(files, QStringLiteral("./*.txt"));
+    return files;
+}
+
+bool TImportGroup::LoadFile(const QString &AsFileName)
+{
+    if (AsFileName.isEmpty() || !QFileInfo(AsFileName).isFile())
+        return false;   // a name typed half-way loads nothing
+    QString text, error;
+    if (!TParamFile::ReadImportFile(AsFileName, &text, &error)) {
+        FsLastError = QStringLiteral("导入失败: %1").arg(error);
+        ReportFileError(this, FLog, FsLastError);
+        return false;
+    }
+    FsLastError.clear();
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    FPane->setPlainText(text);
+    return true;
+}
+
+int TImportGroup::ActionLoadFileExecute()
+{
+    if (FbSending || !FTrx)
+        return 0;
+    const QStringList packets = TParamFile::PackLines(TParamFile::SplitLines(FPane->toPlainText()),
+                                                      IniOpt ? IniOpt->ATMaxSendBufLen() : 2);
+    const int delayMs = IniOpt ? IniOpt->ATSendOrdersDelayMs() : 0;
+    FbSending = true;
+    FButtonLoad->setEnabled(false);
+    // Events run during the pauses: the transport may be switched and this group may go.
+    QPointer<TImportGroup> self(this);
+    int sent = 0;
+    TParamFile::SendPackets(
+        packets,
+        [&](const QString &AsPacket) {
+            if (self && self->FTrx) {
+                self->FTrx->SendStrToDevs(AsPacket);
+                ++sent;
+            }
+        },
+        [&] {
+            if (!self)
+                return;
+            if (FDelay)
+                FDelay(delayMs);
+            else
+                DelayPumping(delayMs);
+        });
+    if (self) {
+        FbSending = false;
+        FButtonLoad->setEnabled(true);
+    }
+    return sent;
+}

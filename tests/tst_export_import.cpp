@@ -1,0 +1,329 @@
+// Export and import in the window: the pair of press-and-stay buttons, the export text from
+// the ticked rows in grid order, saving, the import file box and sending in packets.
+#include "Screenshot.h"
+
+#include "support/uIniOpt.h"
+#include "support/uParamFile.h"
+#include "trx/uTRX.h"
+#include "ui/uDropDownCombo.h"
+#include "ui/uExportGroup.h"
+#include "ui/uExportImport.h"
+#include "ui/uImportGroup.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// A transceiver that records every text it would send, per device.
+class TRecordingTrx : public TTrx {
+public:
+    QStringList Sent;   // "MAC:text"
+    TDevice *GetCurrentDev() override { return nullptr; }
+    void SetCurrentDev(TDevice *) override {}
+    TDevices *GetDevices() override { return &FDevices; }
+    QString GetDevsRowCaption() override { return TDevices::GetDevsRowCaption(&FDevices); }
+    void SetTrxParam(const std::any &) override {}
+    bool GetIsActive() override { return true; }
+    bool SetIsActive(bool) override { return true; }
+    bool Search() override { return true; }
+    TRichEditCtrl *CreatLogCtrl(TLogPane *) override { return nullptr; }
+    void RegisterOnCanStatus(TRcvCanStatusEvent) override {}
+
+    TDevice *AddDev(const QString &AsMac, bool AbTicked)
+    {
+        TDevice *d = FDevices.Add();
+        d->SetDsMac(AsMac);
+        d->SetDbChecked(AbTicked);
+        return d;
+    }
+
+protected:
+    bool DoSendStrToDev(TDevice *ADev, const QString &AsStr) override
+    {
+        Sent << ADev->DsMac() + ":" + AsStr;
+        return true;
+    }
+};
+
+// A grid of command rows in a fixed order with ticks, as the export needs it.
+struct TFakeGrid {
+    QList<QPair<QString, QString>> Rows{{"NAME", "\"a b\""}, {"UART", "9600,8,NONE,1,NFC"}, {"PORT", "8899"}};
+    QList<bool> Ticks{false, false, false};
+    int iStatus = -1;
+    QList<int> Calls;
+
+    TrExportGrid Hooks()
+    {
+        TrExportGrid g;
+        g.RowCount = [this] { return Rows.size() + 1; };
+        g.RowSelectStatus = [this](int s) {
+            Calls << s;
+            iStatus = s;
+            for (bool &t : Ticks)
+                t = false;
+        };
+        g.TickedRows = [this] {
+            QList<QPair<QString, QString>> r;
+            for (int i = 0; i < Rows.size(); ++i)
+                if (Ticks[i])
+                    r << Rows[i];
+            return r;
+        };
+        return g;
+    }
+};
+
+struct TPanels {
+    QWidget host;
+    QWidget *paramGroup = new QWidget(&host);
+    TExportGroup *exp = new TExportGroup(&host);
+    TImportGroup *imp = new TImportGroup(&host);
+    TExportImport ei{exp, imp, paramGroup};
+    TFakeGrid grid;
+
+    TPanels()
+    {
+        ei.SetGrid(grid.Hooks());
+        host.show();
+    }
+};
+
+bool WriteParamFile(const QString &AName, const QString &AsText)
+{
+    QString error;
+    return TParamFile::WriteExportFile(AName, AsText, &error);
+}
+
+bool ReadParamFile(const QString &AName, QString &AsText)
+{
+    QString error;
+    return TParamFile::ReadImportFile(AName, &AsText, &error);
+}
+
+QByteArray FileBytes(const QString &AName)
+{
+    QFile f(AName);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+} // namespace
+
+class TstExportImport : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Each test works in a folder of its own, as the working folder.
+    void init()
+    {
+        FDir = std::make_unique<QTemporaryDir>();
+        QVERIFY(FDir->isValid() && QDir::setCurrent(FDir->path()));
+        IniOpt = std::make_unique<TIniOpt>();
+    }
+    void cleanup()
+    {
+        IniOpt.reset();
+        QDir::setCurrent(QDir::tempPath());
+        FDir.reset();
+    }
+    void pressAndStayPair();
+    void exportInGridOrder();
+    void editThenSave();
+    void saveFailureKeepsThePane();
+    void fileListAndLoading();
+    void sendingInPackets_data();
+    void sendingInPackets();
+
+private:
+    std::unique_ptr<QTemporaryDir> FDir;
+};
+
+void TstExportImport::pressAndStayPair()
+{
+    TPanels p;
+    QAction *exp = p.ei.ActionExport(), *imp = p.ei.ActionImport();
+    QVERIFY(!p.exp->isVisible() && !p.imp->isVisible() && p.paramGroup->isVisible());
+    exp->trigger();
+    QVERIFY(exp->isChecked());
+    QCOMPARE(p.grid.iStatus, 4);   // every command row gets an unticked mark
+    QVERIFY(p.exp->isVisible() && !p.imp->isVisible() && p.paramGroup->isVisible());
+    QVERIFY(QRegularExpression("^\\d{8}_\\d{6}\\.txt$").match(p.exp->EditFileName()->text()).hasMatch());
+
+    // Import releases export (and its marks) and takes the middle panel's place.
+    imp->trigger();
+    QVERIFY(!exp->isChecked() && imp->isChecked());
+    QCOMPARE(p.grid.Calls, (QList<int>{4, -1}));
+    QVERIFY(!p.exp->isVisible() && p.imp->isVisible() && !p.paramGroup->isVisible());
+    imp->trigger();
+    QVERIFY(!imp->isChecked());
+    QVERIFY(!p.imp->isVisible() && p.paramGroup->isVisible());
+    QCOMPARE(p.grid.Calls, (QList<int>{4, -1}));
+
+    // Leaving export mode removes the marks.
+    exp->trigger();
+    exp->trigger();
+    QCOMPARE(p.grid.Calls, (QList<int>{4, -1, 4, -1}));
+    QVERIFY(!p.exp->isVisible());
+
+    // Export needs more than the selection row.
+    p.grid.Rows.clear();
+    p.grid.Ticks.clear();
+    p.ei.ActionExportUpdate();
+    QVERIFY(!exp->isEnabled());
+    QVERIFY(imp->isEnabled());
+}
+
+void TstExportImport::exportInGridOrder()
+{
+    TPanels p;
+    p.ei.ActionExport()->trigger();
+    QCOMPARE(p.exp->Pane()->toPlainText(), QString());
+    // Saved at once: nothing but the byte order mark.
+    p.exp->EditFileName()->setText("nothing.txt");
+    QVERIFY(p.exp->ActionSaveFileExecute());
+    QCOMPARE(FileBytes("nothing.txt"), QByteArray("\xFF\xFE", 2));
+
+    // Ticked last row first, then the first: the text follows the grid's order.
+    p.grid.Ticks[2] = true;
+    p.ei.ExportTextByGridRowSelect();
+    p.grid.Ticks[0] = true;
+    p.ei.ExportTextByGridRowSelect();
+    QCOMPARE(p.exp->Pane()->toPlainText(), QStringLiteral("AT+NAME=\"a b\"\nAT+PORT=8899\n"));
+    p.host.resize(600, 300);
+    SaveShot(&p.host, QStringLiteral("export-group"));
+    p.exp->EditFileName()->setText("two.txt");
+    QTest::mouseClick(p.exp->ButtonSave(), Qt::LeftButton);
+    QString text;
+    QVERIFY(ReadParamFile("two.txt", text));
+    QCOMPARE(text, QStringLiteral("AT+NAME=\"a b\"\r\nAT+PORT=8899\r\n"));
+    QVERIFY(FileBytes("two.txt").startsWith("\xFF\xFE" "A\0T\0"));
+}
+
+void TstExportImport::editThenSave()
+{
+    TPanels p;
+    p.ei.ActionExport()->trigger();
+    p.grid.Ticks[1] = true;
+    p.ei.ExportTextByGridRowSelect();
+    // The operator edits the text; the last line is typed without a line break.
+    QPlainTextEdit *pane = p.exp->Pane();
+    pane->moveCursor(QTextCursor::End);
+    QTest::keyClicks(pane, "AT+E=ON");
+    p.exp->EditFileName()->setText("edited.txt");
+    QTest::keyClick(p.exp->EditFileName(), Qt::Key_Return);
+    QString text;
+    QVERIFY(ReadParamFile("edited.txt", text));
+    QCOMPARE(text, QStringLiteral("AT+UART=9600,8,NONE,1,NFC\r\nAT+E=ON"));
+    // A tick change replaces the hand edits.
+    p.grid.Ticks[1] = false;
+    p.ei.ExportTextByGridRowSelect();
+    QCOMPARE(pane->toPlainText(), QString());
+}
+
+void TstExportImport::saveFailureKeepsThePane()
+{
+    TPanels p;
+    p.exp->SetExportText("AT+A=1\r");
+    p.exp->EditFileName()->setText("no/such/folder/x.txt");
+    QVERIFY(!p.exp->ActionSaveFileExecute());
+    QVERIFY2(p.exp->LastError().contains("x.txt"), qPrintable(p.exp->LastError()));
+    QCOMPARE(p.exp->Pane()->toPlainText(), QStringLiteral("AT+A=1\n"));
+    p.exp->EditFileName()->clear();
+    QVERIFY(!p.exp->ActionSaveFileExecute());
+    QVERIFY(!p.exp->LastError().isEmpty());
+}
+
+void TstExportImport::fileListAndLoading()
+{
+    TPanels p;
+    QVERIFY(WriteParamFile("b.txt", "AT+B=2\r\n"));
+    QVERIFY(WriteParamFile("a.txt", "AT+A=1\r\n\r\nAT+C=3"));
+    QFile utf8("u8.txt");
+    QVERIFY(utf8.open(QIODevice::WriteOnly));
+    utf8.write("AT+NAME=模块\r\n");
+    utf8.close();
+    QFile bad("bad.txt");   // neither UTF-16 nor UTF-8
+    QVERIFY(bad.open(QIODevice::WriteOnly));
+    bad.write("AT+A=\xFF\xFE\xFD\r\n");
+    bad.close();
+    QDir().mkdir("dir.txt");
+    QFile("other.bin").open(QIODevice::WriteOnly);
+
+    // The list holds the working folder's text files in a form that opens as it is.
+    QStringList list = TImportGroup::ImportFileList();
+    list.sort();
+    QCOMPARE(list, (QStringList{"./a.txt", "./b.txt", "./bad.txt", "./u8.txt"}));
+    TDropDownCombo *box = p.imp->ComboFile();
+    box->Refill();
+    QCOMPARE(box->count(), 4);
+    QVERIFY(box->currentText().isEmpty());
+
+    box->setCurrentIndex(box->findText("./a.txt"));
+    QCOMPARE(p.imp->Pane()->toPlainText(), QStringLiteral("AT+A=1\n\nAT+C=3"));
+    box->setCurrentIndex(box->findText("./u8.txt"));
+    QCOMPARE(p.imp->Pane()->toPlainText(), QStringLiteral("AT+NAME=模块\n"));
+    // A file that is no text is refused with the reason; the pane keeps its text.
+    box->setCurrentIndex(box->findText("./bad.txt"));
+    QVERIFY2(p.imp->LastError().contains("bad.txt"), qPrintable(p.imp->LastError()));
+    QCOMPARE(p.imp->Pane()->toPlainText(), QStringLiteral("AT+NAME=模块\n"));
+    // A typed name that names no file loads nothing; the pane keeps its text.
+    box->setEditText("./a.tx");
+    QCOMPARE(p.imp->Pane()->toPlainText(), QStringLiteral("AT+NAME=模块\n"));
+    // A refill keeps the typed text.
+    QVERIFY(WriteParamFile("c.txt", ""));
+    box->Refill();
+    QCOMPARE(box->count(), 5);
+    QCOMPARE(box->currentText(), QStringLiteral("./a.tx"));
+}
+
+void TstExportImport::sendingInPackets_data()
+{
+    QTest::addColumn<int>("maxLen");
+    QTest::addColumn<QString>("pane");
+    QTest::addColumn<QStringList>("packets");
+
+    const QString l40a(40, 'a'), l40b(40, 'b'), l40c(40, 'c');
+    QTest::newRow("100, three 40-character lines")
+        << 100 << l40a + "\n" + l40b + "\n" + l40c << QStringList{l40a + "\r\n" + l40b + "\r\n", l40c + "\r\n"};
+    QTest::newRow("default limit 2") << 2 << "AT+A=1\nAT+B=2\nAT+C=3\n"
+                                     << QStringList{"AT+A=1\r\n", "AT+B=2\r\n", "AT+C=3\r\n"};
+    QTest::newRow("empty line inside") << 100 << "AT+A=1\n\nAT+B=2" << QStringList{"AT+A=1\r\n\r\nAT+B=2\r\n"};
+    QTest::newRow("nothing to send") << 100 << "" << QStringList();
+}
+
+void TstExportImport::sendingInPackets()
+{
+    QFETCH(int, maxLen);
+    QFETCH(QString, pane);
+    QFETCH(QStringList, packets);
+    IniOpt->SetATMaxSendBufLen(maxLen);
+    IniOpt->SetATSendOrdersDelayMs(55);
+    TPanels p;
+    TRecordingTrx trx;
+    trx.AddDev("M1", true);
+    trx.AddDev("M2", false);
+    trx.AddDev("M3", true);
+    p.imp->SetTrx(&trx);
+    QCOMPARE(p.imp->LabelCaption()->text(), trx.GetDevsRowCaption());
+    // Pauses are written into the same record, so their place among the packets shows.
+    p.imp->SetDelayFunc([&](int ms) { trx.Sent << QStringLiteral("pause %1").arg(ms); });
+    p.imp->Pane()->setPlainText(pane);
+    QCOMPARE(p.imp->ActionLoadFileExecute(), packets.size());
+    // The pauses sit between the packets, none after the last; unticked modules get nothing.
+    QStringList expected;
+    for (int i = 0; i < packets.size(); ++i) {
+        if (i > 0)
+            expected << "pause 55";
+        expected << "M1:" + packets[i] << "M3:" + packets[i];
+    }
+    QCOMPARE(trx.Sent, expected);
+    QVERIFY(p.imp->ButtonLoad()->isEnabled());
+}
+
+QTEST_MAIN(TstExportImport)
+#include "tst_export_import.moc"
