@@ -5,7 +5,10 @@
 #    in the registry against a bare UDP socket receiving the same answers; peak memory of
 #    vireo-cli for that search;
 #  - reading: a full read of one device of the shipped catalogue with batch sizes 1, 4 and 0
-#    against bare request/response round trips.
+#    against bare request/response round trips;
+#  - grid: the parameter grid's build for generated catalogues of 500 to 2,000 commands against
+#    the catalogue query feeding it, the longest event-loop stall during a full read of 2,000
+#    commands, and click-to-every-row-coloured against the companion's get.
 # Usage: bench.sh [MODULES]. Not part of the tests.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -14,7 +17,7 @@ bin=$build/bin
 
 if [ "${1:-}" != "--inside" ]; then
   [ "$(id -u)" -eq 0 ] || { echo "bench.sh: needs root to create network namespaces" >&2; exit 2; }
-  cmake --build "$build" --target bench_discovery bench_read vireo-sim vireo-cli >/dev/null
+  cmake --build "$build" --target bench_discovery bench_read bench_grid vireo-sim vireo-cli >/dev/null
   exec "$root/scripts/netns.sh" with --subnets 1 -- "$0" --inside "${1:-1000}"
 fi
 
@@ -65,3 +68,17 @@ cpu=${VIREO_BENCH_CPU:-0}
 start_sim "$log" --ip 198.18.1.2
 [ ${#pin[@]} -gt 0 ] && taskset -p -c "$cpu" "$sim" >/dev/null
 ip netns exec "$wb" "${pin[@]}" "$(bench_bin bench_read)" --catalogue "$bin/Cmdbase.db" --rounds 60
+kill "$sim"; wait "$sim" 2>/dev/null || true
+
+echo "== Grid"
+"$(bench_bin bench_grid)"
+gen=$build/bench_grid_2000.db
+"$(bench_bin bench_grid)" --write-catalogue "$gen" --commands 2000
+ip -n "$mod" addr add 198.18.1.3/24 dev net1
+start_sim "$log" --ip 198.18.1.2
+shipped_sim=$sim
+start_sim "$log.gen" --ip 198.18.1.3 --catalogue "$gen"
+ip netns exec "$wb" "$(bench_bin bench_grid)" --module 198.18.1.3 --catalogue "$gen" \
+  --shipped-module 198.18.1.2 --shipped "$bin/Cmdbase.db" --cli "$bin/vireo-cli"
+kill "$sim" "$shipped_sim"; wait 2>/dev/null || true
+rm -f "$log.gen"

@@ -1,0 +1,285 @@
+#include "uParamRowEditor.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QRadioButton>
+
+namespace {
+
+QString EscapeMnemonic(QString AsText)
+{
+    return AsText.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+bool IsInside(const QWidget *AWidget, const QWidget *AOuter)
+{
+    // Across window borders too: a drop-down's list is a window of its own.
+    for (const QWidget *w = AWidget; w; w = w->parentWidget())
+        if (w == AOuter)
+            return true;
+    return false;
+}
+
+} // namespace
+
+TRadioGroupEdit::TRadioGroupEdit(const QStringList &ACaptions, QWidget *AParent)
+    : QWidget(AParent), FGroup(new QButtonGroup(this)), FCaptions(ACaptions)
+{
+    auto *grid = new QGridLayout(this);
+    grid->setContentsMargins(2, 0, 2, 0);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(0);
+    for (int i = 0; i < ACaptions.size(); ++i) {
+        auto *b = new QRadioButton(EscapeMnemonic(ACaptions.at(i)), this);
+        b->setAccessibleName(ACaptions.at(i));
+        FGroup->addButton(b, i);
+        FButtons.push_back(b);
+        grid->addWidget(b, i / 2, i % 2);
+    }
+    connect(FGroup, &QButtonGroup::idClicked, this, [this](int AId) {
+        if (AId < 0 || AId >= FCaptions.size())
+            return;
+        FValue = FCaptions.at(AId);
+        Q_EMIT chosen(FCaptions.at(AId));
+    });
+}
+
+QAbstractButton *TRadioGroupEdit::Button(int AIndex) const
+{
+    return AIndex >= 0 && AIndex < int(FButtons.size()) ? FButtons[size_t(AIndex)] : nullptr;
+}
+
+void TRadioGroupEdit::SetValue(const QVariant &AValue)
+{
+    FValue = AValue;
+    const int chosenAt = AValue.isNull() ? -1 : FCaptions.indexOf(AValue.toString());
+    FGroup->setExclusive(false);
+    for (size_t i = 0; i < FButtons.size(); ++i)
+        FButtons[i]->setChecked(int(i) == chosenAt);
+    FGroup->setExclusive(true);
+}
+
+std::vector<QRect> TParamRowEditor::EditorRects(const QRect &ACell, int AiCount, int AiSepWidth)
+{
+    std::vector<QRect> rects;
+    if (AiCount <= 0)
+        return rects;
+    const int usable = std::max(0, ACell.width() - (AiCount - 1) * AiSepWidth);
+    int x = ACell.left();
+    for (int i = 0; i < AiCount; ++i) {
+        // The last editor takes what the rounding left over.
+        const int w = i == AiCount - 1 ? ACell.right() + 1 - x : usable / AiCount;
+        rects.emplace_back(x, ACell.top(), std::max(0, w), ACell.height());
+        x += w + AiSepWidth;
+    }
+    return rects;
+}
+
+int TParamRowEditor::SeparatorWidth(const QFontMetrics &AFm)
+{
+    return AFm.horizontalAdvance(QStringLiteral(" , "));
+}
+
+TParamRowEditor::TParamRowEditor(TParamGridModel *AModel, const QModelIndex &AIndex, QWidget *AParent)
+    : QWidget(AParent), FModel(AModel), FIndex(AIndex)
+{
+    setAutoFillBackground(true);
+    const TGridRow *row = AModel->RowOf(AIndex);
+    if (!row)
+        return;
+    setAccessibleName(AModel->data(AIndex.siblingAtColumn(0), Qt::DisplayRole).toString());
+    for (int k = 0; k < int(row->Editors.size()); ++k) {
+        const TGridEditor &e = row->Editors[size_t(k)];
+        QWidget *w = nullptr;
+        switch (e.Kind) {
+        case ekComboBox: {
+            auto *combo = new QComboBox(this);
+            combo->setEditable(true);
+            combo->setInsertPolicy(QComboBox::NoInsert);
+            combo->addItems(e.Items);
+            connect(combo, qOverload<int>(&QComboBox::activated), this,
+                    [this, k, combo](int) { Commit(k, combo->currentText()); });
+            connect(combo->lineEdit(), &QLineEdit::editingFinished, this,
+                    [this, k, combo] { Commit(k, combo->currentText()); });
+            combo->lineEdit()->installEventFilter(this);
+            combo->lineEdit()->setAccessibleName(e.sCaption);
+            w = combo;
+            break;
+        }
+        case ekRadioGroup: {
+            auto *radio = new TRadioGroupEdit(e.Items, this);
+            connect(radio, &TRadioGroupEdit::chosen, this, [this, k](const QString &AsCaption) { Commit(k, AsCaption); });
+            for (int b = 0; b < radio->ButtonCount(); ++b)
+                radio->Button(b)->installEventFilter(this);
+            w = radio;
+            break;
+        }
+        case ekTextEdit:
+        case ekPlainText: {
+            auto *edit = new QLineEdit(this);
+            edit->setFrame(false);
+            connect(edit, &QLineEdit::editingFinished, this, [this, k, edit] { Commit(k, edit->text()); });
+            w = edit;
+            break;
+        }
+        }
+        w->setAccessibleName(e.sCaption);
+        w->setToolTip(e.sHint);
+        w->installEventFilter(this);
+        FEditors.push_back(w);
+    }
+    connect(qApp, &QApplication::focusChanged, this, &TParamRowEditor::OnFocusChanged);
+    LoadValues();
+    FocusEditor(0);
+}
+
+QWidget *TParamRowEditor::EditorWidget(int AiEditor) const
+{
+    return AiEditor >= 0 && AiEditor < int(FEditors.size()) ? FEditors[size_t(AiEditor)] : nullptr;
+}
+
+QVariant TParamRowEditor::ModelValue(int AiEditor) const
+{
+    const TGridRow *row = FModel ? FModel->RowOf(FIndex) : nullptr;
+    if (!row || AiEditor < 0 || AiEditor >= int(row->Editors.size()))
+        return QVariant();
+    return row->Editors[size_t(AiEditor)].Value;
+}
+
+void TParamRowEditor::LoadValues()
+{
+    FbLoading = true;
+    for (int k = 0; k < int(FEditors.size()); ++k) {
+        const QVariant v = ModelValue(k);
+        const QString text = v.isNull() ? QString() : v.toString();
+        QWidget *w = FEditors[size_t(k)];
+        if (auto *combo = qobject_cast<QComboBox *>(w)) {
+            if (combo->currentText() != text)
+                combo->setEditText(text);
+        } else if (auto *radio = qobject_cast<TRadioGroupEdit *>(w)) {
+            radio->SetValue(v);
+        } else if (auto *edit = qobject_cast<QLineEdit *>(w)) {
+            if (edit->text() != text)
+                edit->setText(text);
+        }
+    }
+    FbLoading = false;
+}
+
+void TParamRowEditor::FocusEditor(int AiEditor)
+{
+    QWidget *w = EditorWidget(AiEditor);
+    if (!w)
+        return;
+    if (auto *radio = qobject_cast<TRadioGroupEdit *>(w)) {
+        // The chosen button, else the first one, takes the focus.
+        QAbstractButton *target = radio->Button(0);
+        for (int b = 0; b < radio->ButtonCount(); ++b)
+            if (radio->Button(b)->isChecked())
+                target = radio->Button(b);
+        if (target)
+            w = target;
+    }
+    setFocusProxy(w);
+    if (isVisible())
+        w->setFocus();
+}
+
+void TParamRowEditor::Commit(int AiEditor, const QVariant &AValue)
+{
+    if (FbLoading || !FModel || !FIndex.isValid())
+        return;
+    const QVariant old = ModelValue(AiEditor);
+    const QString text = AValue.toString();
+    if (!old.isNull() && old.toString() == text)
+        return;
+    if (old.isNull() && text.isEmpty() && !qobject_cast<TRadioGroupEdit *>(EditorWidget(AiEditor)))
+        return; // nothing typed into an editor without a value
+    TGridRow *row = FModel->RowOf(FIndex);
+    if (row)
+        FModel->CommitEditorValue(row, AiEditor, text);
+}
+
+int TParamRowEditor::IndexOfChild(QObject *AObj) const
+{
+    for (int k = 0; k < int(FEditors.size()); ++k)
+        if (AObj == FEditors[size_t(k)] || IsInside(qobject_cast<QWidget *>(AObj), FEditors[size_t(k)]))
+            return k;
+    return -1;
+}
+
+bool TParamRowEditor::eventFilter(QObject *AObj, QEvent *AEvent)
+{
+    if (AEvent->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(AObj, AEvent);
+    auto *key = static_cast<QKeyEvent *>(AEvent);
+    const int k = IndexOfChild(AObj);
+    if (k < 0)
+        return false;
+    const int last = int(FEditors.size()) - 1;
+    switch (key->key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+        if (key->modifiers() & Qt::ControlModifier)
+            return false;
+        // Finish this editor (a text commits on focus loss), then the next cell.
+        if (auto *combo = qobject_cast<QComboBox *>(EditorWidget(k)))
+            Commit(k, combo->currentText());
+        else if (auto *edit = qobject_cast<QLineEdit *>(EditorWidget(k)))
+            Commit(k, edit->text());
+        if (k < last) {
+            FocusEditor(k + 1);
+        } else {
+            Leave(1);
+        }
+        return true;
+    }
+    case Qt::Key_Backtab:
+        if (k > 0)
+            FocusEditor(k - 1);
+        else
+            Leave(2);
+        return true;
+    case Qt::Key_Escape:
+        LoadValues(); // back to the values the grid holds
+        Leave(0);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TParamRowEditor::Leave(int AiHint)
+{
+    if (FbLeft)
+        return;
+    FbLeft = true;
+    Q_EMIT leave(AiHint);
+}
+
+void TParamRowEditor::OnFocusChanged(QWidget *, QWidget *ANow)
+{
+    if (FbLeft || !ANow || IsInside(ANow, this))
+        return;
+    Leave(0);
+}
+
+void TParamRowEditor::resizeEvent(QResizeEvent *AEvent)
+{
+    QWidget::resizeEvent(AEvent);
+    const auto rects = EditorRects(rect(), int(FEditors.size()), SeparatorWidth(fontMetrics()));
+    for (size_t k = 0; k < FEditors.size(); ++k) {
+        QRect r = rects[k];
+        if (!qobject_cast<TRadioGroupEdit *>(FEditors[k])) {
+            // One-line editors sit at the top of a taller row.
+            const int h = std::min(r.height(), FEditors[k]->sizeHint().height());
+            r.setHeight(h);
+        }
+        FEditors[k]->setGeometry(r);
+    }
+}

@@ -1,0 +1,79 @@
+// The real editors of one command row, opened only while the operator edits that row:
+// one editor per parameter side by side (drop-down with free text, radio buttons in two
+// columns, single-line text), laid out exactly where the grid paints them. A value is
+// committed to the model when the operator picks an item or a button, or finishes a text.
+#pragma once
+
+#include "uParamGridModel.h"
+
+#include <QPersistentModelIndex>
+#include <QPointer>
+#include <QWidget>
+
+#include <vector>
+
+class QAbstractButton;
+class QButtonGroup;
+class QComboBox;
+class QLineEdit;
+
+// Radio buttons in two columns; no button is chosen when no caption equals the value.
+class TRadioGroupEdit : public QWidget
+{
+    Q_OBJECT
+public:
+    TRadioGroupEdit(const QStringList &ACaptions, QWidget *AParent = nullptr);
+    void SetValue(const QVariant &AValue);
+    QVariant Value() const { return FValue; }
+    QAbstractButton *Button(int AIndex) const;
+    int ButtonCount() const { return int(FButtons.size()); }
+
+Q_SIGNALS:
+    void chosen(const QString &AsCaption);
+
+private:
+    QButtonGroup *FGroup;
+    std::vector<QAbstractButton *> FButtons;
+    QStringList FCaptions;
+    QVariant FValue;
+};
+
+class TParamRowEditor : public QWidget
+{
+    Q_OBJECT
+public:
+    TParamRowEditor(TParamGridModel *AModel, const QModelIndex &AIndex, QWidget *AParent);
+
+    int EditorCount() const { return int(FEditors.size()); }
+    QWidget *EditorWidget(int AiEditor) const;
+    // Shows the model's values (only where they differ, so typing is not disturbed).
+    void LoadValues();
+    // Gives the keyboard focus to editor AiEditor when the editor opens.
+    void FocusEditor(int AiEditor);
+
+    // Where editor i sits in a cell of this size (shared with the painting).
+    static std::vector<QRect> EditorRects(const QRect &ACell, int AiCount, int AiSepWidth);
+    static int SeparatorWidth(const QFontMetrics &AFm);
+
+Q_SIGNALS:
+    // The operator leaves the row: 0 stay, 1 next row, 2 previous row (the hints of
+    // QAbstractItemDelegate::EndEditHint: NoHint, EditNextItem, EditPreviousItem).
+    void leave(int AiHint);
+
+protected:
+    void resizeEvent(QResizeEvent *AEvent) override;
+    bool eventFilter(QObject *AObj, QEvent *AEvent) override;
+
+private:
+    void Commit(int AiEditor, const QVariant &AValue);
+    QVariant ModelValue(int AiEditor) const;
+    void Leave(int AiHint);
+    void OnFocusChanged(QWidget *AOld, QWidget *ANow);
+    int IndexOfChild(QObject *AObj) const;
+
+    QPointer<TParamGridModel> FModel;
+    QPersistentModelIndex FIndex;
+    std::vector<QWidget *> FEditors;
+    bool FbLeft = false;
+    bool FbLoading = false;
+};
