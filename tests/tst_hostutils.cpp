@@ -231,19 +231,23 @@ class TstHostUtils : public QObject {
     if (out.contains("setpriv: failed to execute"))
       QSKIP("the test program cannot be run by an unprivileged user from where it was built");
     QVERIFY2(out.contains("PING 0"), out.constData());
+    // Refused by the system, not unanswered: callers can tell "unknown" from "unreachable".
+    QVERIFY2(out.contains("OUTCOME refused"), out.constData());
     QCOMPARE(net.Run(wb, QStringLiteral("sysctl"), {QStringLiteral("-qw"), QStringLiteral("net.ipv4.ping_group_range=0 2147483647")}),
              0);
     out = RunSelf(asNobody, TTestNet::cModIp1);
     QVERIFY2(out.contains("PING 1"), out.constData());
     out = RunSelf(asNobody, QStringLiteral("198.18.1.99"));
-    QVERIFY2(out.contains("PING 0"), out.constData());
+    QVERIFY2(out.contains("PING 0") && out.contains("OUTCOME noreply"), out.constData());
   }
 };
 
 int main(int argc, char** argv) {
   const QByteArray ping = qgetenv("VIREO_HOSTUTILS_PING");
   if (!ping.isEmpty()) {  // child of pingHostWithoutRoot
-    std::printf("PING %d\n", PingHost(QString::fromLatin1(ping)) ? 1 : 0);
+    const TePingOutcome outcome = PingHostOutcome(QString::fromLatin1(ping));
+    std::printf("PING %d OUTCOME %s\n", outcome == poReply ? 1 : 0,
+                outcome == poReply ? "reply" : outcome == poNoReply ? "noreply" : "refused");
     return 0;
   }
   QCoreApplication app(argc, argv);

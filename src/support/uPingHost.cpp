@@ -14,6 +14,10 @@ bool PingHost(const QString& AsIp) {
   return PingHostWithin(AsIp, cPingTimeoutMs);
 }
 
+bool PingHostWithin(const QString& AsIp, int AiTimeoutMs) {
+  return PingHostOutcome(AsIp, AiTimeoutMs) == poReply;
+}
+
 #ifdef Q_OS_WIN
 
 #include <winsock2.h>
@@ -24,14 +28,14 @@ bool PingHost(const QString& AsIp) {
 
 #include <cstring>
 
-bool PingHostWithin(const QString& AsIp, int AiTimeoutMs) {
+TePingOutcome PingHostOutcome(const QString& AsIp, int AiTimeoutMs) {
   IN_ADDR address{};
   const QByteArray ip = AsIp.trimmed().toLatin1();
   if (InetPtonA(AF_INET, ip.constData(), &address) != 1 || address.S_un.S_addr == INADDR_BROADCAST)
-    return false;
+    return poNoReply;
   HANDLE icmp = IcmpCreateFile();
   if (icmp == INVALID_HANDLE_VALUE)
-    return false;
+    return poRefused;
   // One reply record plus room for the echoed data and an error record.
   alignas(ICMP_ECHO_REPLY) char reply[sizeof(ICMP_ECHO_REPLY) + cEchoDataLen + 8 + 40];
   char data[cEchoDataLen];
@@ -42,7 +46,7 @@ bool PingHostWithin(const QString& AsIp, int AiTimeoutMs) {
   // A router's "host unreachable" also comes back as a reply record: only an echo reply from
   // the host itself counts.
   const auto* record = reinterpret_cast<const ICMP_ECHO_REPLY*>(reply);
-  return replies > 0 && record->Status == IP_SUCCESS && record->Address == address.S_un.S_addr;
+  return replies > 0 && record->Status == IP_SUCCESS && record->Address == address.S_un.S_addr ? poReply : poNoReply;
 }
 
 #else
@@ -127,15 +131,15 @@ bool IsOurReply(const unsigned char* ABuf, ssize_t ALen, bool AbRaw, quint16 AId
 
 }  // namespace
 
-bool PingHostWithin(const QString& AsIp, int AiTimeoutMs) {
+TePingOutcome PingHostOutcome(const QString& AsIp, int AiTimeoutMs) {
   in_addr target{};
   const QByteArray ip = AsIp.trimmed().toLatin1();
   if (inet_pton(AF_INET, ip.constData(), &target) != 1 || target.s_addr == INADDR_BROADCAST)
-    return false;
+    return poNoReply;
 
   TIcmpSocket sock = OpenIcmpSocket();
   if (sock.fd < 0)
-    return false;
+    return poRefused;  // neither a raw nor a datagram ICMP socket is allowed
   TSocketCloser closer(sock.fd);
 
   // Id and sequence tell this call's reply from those of calls running on other threads.
@@ -158,7 +162,7 @@ bool PingHostWithin(const QString& AsIp, int AiTimeoutMs) {
   to.sin_family = AF_INET;
   to.sin_addr = target;
   if (::sendto(sock.fd, request, sizeof(request), 0, reinterpret_cast<sockaddr*>(&to), sizeof(to)) < 0)
-    return false;
+    return poNoReply;
 
   using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(AiTimeoutMs);
@@ -166,23 +170,23 @@ bool PingHostWithin(const QString& AsIp, int AiTimeoutMs) {
   for (;;) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0)
-      return false;
+      return poNoReply;
     pollfd pfd{sock.fd, POLLIN, 0};
     const int ready = ::poll(&pfd, 1, static_cast<int>(left));
     if (ready < 0 && errno == EINTR)
       continue;
     if (ready <= 0)
-      return false;
+      return poNoReply;
     sockaddr_in from{};
     socklen_t fromLen = sizeof(from);
     const ssize_t got = ::recvfrom(sock.fd, buffer, sizeof(buffer), 0, reinterpret_cast<sockaddr*>(&from), &fromLen);
     if (got < 0) {
       if (errno == EINTR || errno == EAGAIN)
         continue;
-      return false;
+      return poNoReply;
     }
     if (from.sin_addr.s_addr == target.s_addr && IsOurReply(buffer, got, sock.bRaw, id, seq))
-      return true;
+      return poReply;
   }
 }
 

@@ -12,3 +12,9 @@ bool PingHost(const QString& AsIp);
 
 // The same with a chosen limit in milliseconds (tests, tools).
 bool PingHostWithin(const QString& AsIp, int AiTimeoutMs);
+
+// What one echo request came to. poRefused: the system let us send no ICMP echo at all (an
+// ordinary user on Linux where net.ipv4.ping_group_range leaves the user out, and no
+// CAP_NET_RAW), so nothing is known about the host.
+enum TePingOutcome { poReply, poNoReply, poRefused };
+TePingOutcome PingHostOutcome(const QString& AsIp, int AiTimeoutMs = 1000);

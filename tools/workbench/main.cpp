@@ -1,23 +1,47 @@
 // vireo-workbench: the configuration workbench's window.
 #include "uAppInfo.h"
+#include "uWorkbenchApp.h"
 
 #include <QApplication>
 
 #include <cstdio>
-#include <QLabel>
+#include <exception>
+
+namespace {
+
+// Errors that escape an event handler are reported and the program goes on.
+class TWorkbenchApp : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject *AReceiver, QEvent *AEvent) override
+    {
+        try {
+            return QApplication::notify(AReceiver, AEvent);
+        } catch (const std::exception &e) {
+            ReportHandlerError(QString::fromLocal8Bit(e.what()));
+        } catch (...) {
+            ReportHandlerError(QStringLiteral("Unknown error"));
+        }
+        return false;
+    }
+};
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    TWorkbenchApp app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vireo-workbench"));
     QApplication::setApplicationVersion(AppVersion());
-    if (app.arguments().contains(QStringLiteral("--version"))) {
-        std::printf("vireo-workbench %s\n", qPrintable(AppVersion()));
-        return 0;
+
+    TrWorkbenchOptions options;
+    QString message;
+    bool exitOk = false;
+    if (!ParseWorkbenchArgs(QApplication::arguments(), options, &message, &exitOk)) {
+        std::fprintf(exitOk ? stdout : stderr, "%s\n", message.toLocal8Bit().constData());
+        return exitOk ? 0 : 2;
     }
-    // Stands in until the main window lands.
-    QLabel label(AppCaption());
-    label.setWindowTitle(AppCaption());
-    label.show();
-    return app.exec();
+    return RunWorkbench(options);
 }

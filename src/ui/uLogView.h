@@ -1,0 +1,57 @@
+// The window's log pane: a QPlainTextEdit that draws the entries of every log writer of the
+// pane (ILogView) and owns the pane (TLogPane) they post to.
+//
+// Each line carries its own colour, weight and size. Appends arrive in batches (a short timer
+// collects them), so a burst of entries costs one repaint; the view follows the end only when
+// it was at the end before the batch. Ctrl+Delete empties it. A line without a fixed colour
+// takes the palette's text colour and follows later palette changes; fixed colours that would be
+// hard to read on a dark base are lightened.
+#pragma once
+
+#include "support/uLogPane.h"
+
+#include <QPlainTextEdit>
+#include <QTextCursor>
+
+class TLogView : public QPlainTextEdit, public ILogView
+{
+    Q_OBJECT
+public:
+    // Lines kept before the pane is emptied. The writer's own limit of 16,777,215 lines would
+    // need several GiB of memory in a text widget, so the window uses this lower one unless the
+    // settings file names another.
+    static constexpr qint64 ciDefMaxLines = 1000000;
+    // Appends are collected for this long before they are drawn together.
+    static constexpr int ciBatchMs = 40;
+
+    explicit TLogView(QWidget *AParent = nullptr);
+    ~TLogView() override;
+
+    TLogPane *Pane() const { return FPane; }
+
+    qint64 MaxLines() const { return FiMaxLines; }
+    void SetMaxLines(qint64 AiValue);
+
+    // ILogView
+    qint64 LineCount() const override;
+    void Clear() override;
+    void BeginUpdate() override;
+    void EndUpdate() override;
+    void AppendLine(const TrLogLine &ALine) override;
+    void ScrollToEnd() override;
+
+    // The colour a fixed log colour is drawn in on a base of ABase.
+    static QColor ReadableOn(const TrLogColour &AColour, const QColor &ABase);
+
+protected:
+    void keyPressEvent(QKeyEvent *AEvent) override;
+    void changeEvent(QEvent *AEvent) override;
+
+private:
+    TLogPane *FPane;
+    QTextCursor FCursor;
+    qint64 FiMaxLines = ciDefMaxLines;
+    bool FbWasAtEnd = true;
+    bool FbFirstBlockUsed = false; // the document's first, empty block takes the first line
+    int FiUpdateDepth = 0;
+};

@@ -1,0 +1,119 @@
+#include "uWorkbenchApp.h"
+
+#include "catalogue/uDmSql.h"
+#include "support/uIniFile.h"
+#include "support/uIniSettings.h"
+#include "support/uPublic.h"
+#include "support/uRichEditCtrl.h"
+#include "uAppInfo.h"
+#include "uLogView.h"
+#include "uMain.h"
+#include "uSoftCfg.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+
+#include <cstdio>
+#include <memory>
+
+bool ParseWorkbenchArgs(const QStringList &AArgs, TrWorkbenchOptions &AOptions, QString *AsError, bool *AbExitOk)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Vireo 配置工作台"));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    const QCommandLineOption config(QStringList{QStringLiteral("config")},
+                                    QStringLiteral("Settings file to use instead of Cfg.ini beside the program."),
+                                    QStringLiteral("FILE"));
+    parser.addOption(config);
+    if (AbExitOk)
+        *AbExitOk = false;
+    if (!parser.parse(AArgs)) {
+        if (AsError)
+            *AsError = parser.errorText();
+        return false;
+    }
+    if (parser.isSet(help) || parser.isSet(version)) {
+        if (AsError)
+            *AsError = parser.isSet(help) ? parser.helpText() : AppCaption();
+        if (AbExitOk)
+            *AbExitOk = true;
+        return false;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        if (AsError)
+            *AsError = QStringLiteral("Unexpected argument: %1").arg(parser.positionalArguments().first());
+        return false;
+    }
+    if (parser.isSet(config)) {
+        AOptions.sCfgFile = parser.value(config);
+        if (AOptions.sCfgFile.isEmpty()) {
+            if (AsError)
+                *AsError = QStringLiteral("--config needs a file name");
+            return false;
+        }
+    }
+    return true;
+}
+
+void ReportHandlerError(const QString &AsWhat)
+{
+    std::fprintf(stderr, "vireo-workbench: %s\n", AsWhat.toLocal8Bit().constData());
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    auto *box = new QMessageBox(QMessageBox::Critical, AppCaption(), AsWhat);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->show(); // not exec(): a nested loop would block whoever waits for the window
+}
+
+int RunWorkbench(const TrWorkbenchOptions &AOptions, const std::function<void(TfrmMain *)> &AOnShown)
+{
+    // Everything that asks for the settings file (the upgrade window's settings too) gets this one.
+    SetCfgFileName(AOptions.sCfgFile);
+    const QString cfgFile = GetCfgFileName();
+    const QString softFile = AOptions.sSoftCfgFile.isEmpty() ? TSoftCfg::csDefFileName : AOptions.sSoftCfgFile;
+
+    // 1. The settings objects exist before the window.
+    IniCreateAndLoad(cfgFile);
+    // 3.1 The stored control texts are read before the window is built.
+    TSoftCfg softCfg(softFile);
+    softCfg.Load();
+
+    auto window = std::make_unique<TfrmMain>(&softCfg);
+    // The log's clearing limit: see TLogView::ciDefMaxLines.
+    window->LogView()->SetMaxLines(
+        TIniFile(cfgFile).ReadInteger(QStringLiteral("Log"), QStringLiteral("MaxLines"), int(TLogView::ciDefMaxLines)));
+    // 4. The catalogue, after the window.
+    auto catalogue = std::make_unique<TDataModuleSql>();
+    QString error;
+    if (!catalogue->DataModuleCreate(&error))
+        window->MainLog()->AddWarn(error);
+    window->SetCatalogue(catalogue.get());
+
+    int rc = 0;
+    if (AOptions.bShow) {
+        window->showMaximized();
+        if (AOnShown) {
+            QPointer<TfrmMain> w(window.get());
+            QTimer::singleShot(0, window.get(), [w, AOnShown] {
+                if (w)
+                    AOnShown(w.data());
+            });
+        }
+        rc = QApplication::exec();
+    } else if (AOnShown) {
+        AOnShown(window.get());
+    }
+
+    // Shutdown: the window, then its stored texts, the catalogue, and the settings file.
+    window.reset();
+    if (!softCfg.Save(&error))
+        std::fprintf(stderr, "vireo-workbench: %s\n", error.toLocal8Bit().constData());
+    catalogue.reset();
+    for (const QString &e : IniSaveAndFree(cfgFile))
+        std::fprintf(stderr, "vireo-workbench: %s\n", e.toLocal8Bit().constData());
+    return rc;
+}

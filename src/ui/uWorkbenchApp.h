@@ -1,0 +1,30 @@
+// The workbench program's run: settings loaded before the main window, the window, the catalogue,
+// the message loop, and the shutdown in the reverse order (window, stored control texts,
+// catalogue, settings file).
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class TfrmMain;
+
+struct TrWorkbenchOptions
+{
+    QString sCfgFile;     // Cfg.ini; empty: beside the program
+    QString sSoftCfgFile; // SoftCfg.ini; empty: in the working folder
+    bool bShow = true;    // false: the window is built but the loop is not run (tests)
+};
+
+// Reads the command line ("--config FILE"). False with the message in AsError (also for
+// --help and --version, whose text is the message; AbExitOk then tells that this is no error).
+bool ParseWorkbenchArgs(const QStringList &AArgs, TrWorkbenchOptions &AOptions, QString *AsError, bool *AbExitOk);
+
+// Runs the workbench in the QApplication that exists. AOnShown runs once the window is up (tests
+// drive and close it from there). Returns the loop's exit code.
+int RunWorkbench(const TrWorkbenchOptions &AOptions, const std::function<void(TfrmMain *)> &AOnShown = {});
+
+// The general error report: an error that escapes an event handler is logged and shown, and
+// the program goes on.
+void ReportHandlerError(const QString &AsWhat);

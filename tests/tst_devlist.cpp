@@ -1,0 +1,527 @@
+// The device list: rows over the registry across searches, ticks and their rules, clicks,
+// the find box, the pop-up, and the reachability probes (bounded pool, stale outcomes dropped,
+// a system that refuses ICMP).
+#include "RecordingLogPane.h"
+#include "model/uDevice.h"
+#include "support/uRichEditCtrl.h"
+#include "trx/uUdpTrx.h"
+#include "uDevListModel.h"
+#include "uDevListPanel.h"
+#include "uDevPopup.h"
+#include "uReachProbe.h"
+#include "uUiImages.h"
+
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSemaphore>
+#include <QToolButton>
+#include <QtTest>
+
+#include <atomic>
+
+namespace {
+
+// Sends nothing anywhere: records what would go to which device.
+class TRecTrx : public TUdpTrx
+{
+public:
+    using TTrx::ClearDevices;
+    QStringList sent;
+    TDevice *Answer(const QString &AsIp, const QString &AsName, const QString &AsMac, int AiBinding = 0)
+    {
+        TrSocketBinding b;
+        b.sIP = QStringLiteral("198.18.%1.1").arg(AiBinding + 1);
+        b.sPeerIP = AsIp;
+        b.iPeerPort = 48899;
+        b.iIndex = AiBinding;
+        const int before = GetDevices()->Count();
+        PerformParseSearch(QStringLiteral("%1,%2,%3,V2.1\r\n").arg(AsIp, AsMac, AsName), b);
+        return GetDevices()->Count() > before ? GetDevices()->GetItem(before) : nullptr;
+    }
+
+protected:
+    bool DoSendStrToDev(TDevice *ADev, const QString &AsStr) override
+    {
+        sent << ADev->DsMac() + QLatin1Char('|') + AsStr;
+        return true;
+    }
+};
+
+class TUrlRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public Q_SLOTS:
+    void open(const QUrl &AUrl) { urls << AUrl; }
+};
+
+} // namespace
+
+class TestDevList : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void columnAtX_data();
+    void columnAtX();
+    void popupPlacement();
+    void rowsFollowRegistry();
+    void viewSurvivesReset();
+    void clickRules_data();
+    void clickRules();
+    void clickOnEmptySpaceDoesNothing();
+    void keyboardActsLikeClicks();
+    void invertUpdatesCaptionPerRow();
+    void unreachableDevice();
+    void probeRefusedKeepsDeviceUsable();
+    void staleProbeDropped();
+    void probesRunOnBoundedPool();
+    void findBox();
+    void popupRules();
+    void popupButtons();
+
+private:
+    void Fill(int AiCount);
+    QPoint CellCentre(int AiRow, int AiColumn) const;
+
+    TRecTrx *FTrx = nullptr;
+    TRecordingLogPane *FPane = nullptr;
+    TDevListPanel *FPanel = nullptr;
+    std::atomic<int> FProbes{0};
+};
+
+void TestDevList::init()
+{
+    FTrx = new TRecTrx;
+    FPane = new TRecordingLogPane;
+    FPanel = new TDevListPanel;
+    FPanel->resize(408, 400);
+    FPanel->SetLog(new TRichEditCtrl(FPane, QString()));
+    FProbes = 0;
+    FPanel->Prober()->SetProbeFunc([this](const QString &) {
+        ++FProbes;
+        return poReply;
+    });
+    FPanel->SetTrx(FTrx);
+    FPanel->show();
+    QVERIFY(QTest::qWaitForWindowExposed(FPanel));
+}
+
+void TestDevList::cleanup()
+{
+    delete FPanel;
+    delete FTrx;
+    delete FPane;
+}
+
+void TestDevList::Fill(int AiCount)
+{
+    for (int i = 0; i < AiCount; ++i)
+        QVERIFY(FTrx->Answer(QStringLiteral("198.18.1.%1").arg(10 + i), QStringLiteral("M%1").arg(i),
+                             QStringLiteral("02560000%1").arg(i, 4, 16, QLatin1Char('0')).toUpper()));
+}
+
+QPoint TestDevList::CellCentre(int AiRow, int AiColumn) const
+{
+    return FPanel->View()->visualRect(FPanel->Model()->index(AiRow, AiColumn)).center();
+}
+
+void TestDevList::columnAtX_data()
+{
+    QTest::addColumn<int>("scroll");
+    QTest::addColumn<int>("x");
+    QTest::addColumn<int>("column");
+    // Widths 38, 100, 120, 90, 60, 0.
+    QTest::newRow("left of 0") << 0 << -5 << 0;
+    QTest::newRow("first") << 0 << 0 << 0;
+    QTest::newRow("edge of second") << 0 << 38 << 1;
+    QTest::newRow("last pixel of second") << 0 << 137 << 1;
+    QTest::newRow("scrolled") << 100 << 40 << 2;
+    QTest::newRow("version") << 0 << 350 << 4;
+    QTest::newRow("beyond every column") << 0 << 5000 << 5;
+}
+
+void TestDevList::columnAtX()
+{
+    QFETCH(int, scroll);
+    QFETCH(int, x);
+    QFETCH(int, column);
+    QCOMPARE(TDevListView::ColumnAtX({38, 100, 120, 90, 60, 0}, scroll, x), column);
+}
+
+void TestDevList::popupPlacement()
+{
+    const QRect row(0, 72, 400, 36); // rows 36 high: h = 6
+    const QRect list(100, 200, 400, 300);
+    const QSize size(250, 120);
+    // Below: top = L.Top + R.Bottom - h; right edge on the row's end.
+    QCOMPARE(TDevPopup::Placement(row, list, size, false), QPoint(100 + 400 - 250, 200 + 108 - 6));
+    // Above: top = L.Top + R.Top + h - height.
+    QCOMPARE(TDevPopup::Placement(row, list, size, true), QPoint(250, 200 + 72 + 6 - 120));
+}
+
+void TestDevList::rowsFollowRegistry()
+{
+    TDevListModel *m = FPanel->Model();
+    QCOMPARE(m->columnCount(), 6);
+    const QStringList headers = {"选中", "IP", "名称", "MAC", "版本", "操作"};
+    for (int c = 0; c < 6; ++c)
+        QCOMPARE(m->headerData(c, Qt::Horizontal).toString(), headers[c]);
+    QCOMPARE(FPanel->View()->horizontalHeader()->sectionSize(0), 38);
+    QCOMPARE(FPanel->View()->horizontalHeader()->sectionSize(1), 100);
+    QCOMPARE(FPanel->View()->horizontalHeader()->sectionSize(3), 90);
+    QCOMPARE(FPanel->View()->horizontalHeader()->sectionSize(4), 60);
+    QVERIFY(FPanel->View()->isColumnHidden(5));
+
+    // A module answering over two interfaces is listed twice, in order of arrival.
+    FTrx->Answer(QStringLiteral("198.18.1.2"), QStringLiteral("A"), QStringLiteral("0256C6120102"), 0);
+    FTrx->Answer(QStringLiteral("198.18.1.2"), QStringLiteral("A"), QStringLiteral("0256C6120102"), 1);
+    FTrx->Answer(QStringLiteral("198.18.2.3"), QStringLiteral("B"), QStringLiteral("0256C6120203"), 1);
+    QCOMPARE(m->rowCount(), 3);
+    QCOMPARE(m->data(m->index(2, 1)).toString(), QStringLiteral("198.18.2.3"));
+    QCOMPARE(m->data(m->index(2, 2)).toString(), QStringLiteral("B"));
+    QCOMPARE(m->data(m->index(2, 3)).toString(), QStringLiteral("0256C6120203"));
+    QCOMPARE(m->data(m->index(2, 4)).toString(), QStringLiteral("V2.1"));
+    QCOMPARE(m->data(m->index(2, 0)).toString(), QString()); // the icon column has no text
+    QCOMPARE(m->Image(0), int(TUiImages::imUnchecked));
+    QCOMPARE(m->data(m->index(0, 0), Qt::AccessibleTextRole).toString(), QStringLiteral("未选中"));
+}
+
+void TestDevList::viewSurvivesReset()
+{
+    Fill(5);
+    FPanel->CheckAllDevs(1);
+    FPanel->View()->selectRow(3);
+    QTest::qWait(10);
+    QCOMPARE(FPanel->Model()->rowCount(), 5);
+    // The registry frees every device: the rows go first, and the view paints an empty list.
+    FTrx->ClearDevices();
+    QCOMPARE(FPanel->Model()->rowCount(), 0);
+    FPanel->View()->viewport()->repaint();
+    Fill(2);
+    QCOMPARE(FPanel->Model()->rowCount(), 2);
+    QVERIFY(!FPanel->Model()->Ticked(0)); // new rows start unticked
+    FPanel->View()->viewport()->repaint();
+    // The transceiver's end empties the list too.
+    delete FTrx;
+    FTrx = nullptr;
+    QCOMPARE(FPanel->Model()->rowCount(), 0);
+    FTrx = new TRecTrx; // for cleanup
+}
+
+void TestDevList::clickRules_data()
+{
+    QTest::addColumn<bool>("autoSingle");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QList<bool>>("ticks"); // after the click on row 1, with row 0 ticked before
+    QTest::addColumn<bool>("reads");
+    QTest::newRow("auto, first column") << true << 0 << QList<bool>{false, true, false} << true;
+    QTest::newRow("auto, name column") << true << 2 << QList<bool>{false, true, false} << true;
+    QTest::newRow("manual, first column flips") << false << 0 << QList<bool>{true, true, false} << false;
+    QTest::newRow("manual, other column reads") << false << 3 << QList<bool>{true, false, false} << true;
+}
+
+void TestDevList::clickRules()
+{
+    QFETCH(bool, autoSingle);
+    QFETCH(int, column);
+    QFETCH(QList<bool>, ticks);
+    QFETCH(bool, reads);
+    QVERIFY(FPanel->AutoSingleBox()->isChecked()); // ticked at start
+    Fill(3);
+    FPanel->Model()->SetTicked(0, true);
+    FPanel->AutoSingleBox()->setChecked(autoSingle);
+    QSignalSpy read(FPanel, &TDevListPanel::readDeviceRequested);
+    QTest::mouseClick(FPanel->View()->viewport(), Qt::LeftButton, {}, CellCentre(1, column));
+    for (int r = 0; r < 3; ++r) {
+        QCOMPARE(FPanel->Model()->Ticked(r), ticks[r]);
+        QCOMPARE(FPanel->DevOfRow(r)->DbChecked(), ticks[r]);
+        QCOMPARE(FPanel->Model()->Image(r), ticks[r] ? int(TUiImages::imChecked) : int(TUiImages::imUnchecked));
+    }
+    QCOMPARE(read.size(), reads ? 1 : 0);
+    if (reads)
+        QCOMPARE(read.first().at(0).value<TDevice *>(), FPanel->DevOfRow(1));
+}
+
+void TestDevList::clickOnEmptySpaceDoesNothing()
+{
+    Fill(2);
+    FPanel->AutoSingleBox()->setChecked(false);
+    FPanel->View()->selectRow(1);
+    QSignalSpy read(FPanel, &TDevListPanel::readDeviceRequested);
+    const QRect last = FPanel->View()->visualRect(FPanel->Model()->index(1, 1));
+    QTest::mouseClick(FPanel->View()->viewport(), Qt::LeftButton, {}, QPoint(50, last.bottom() + 60));
+    QCOMPARE(read.size(), 0);
+    QVERIFY(!FPanel->Model()->Ticked(1));
+}
+
+void TestDevList::keyboardActsLikeClicks()
+{
+    Fill(2);
+    FPanel->AutoSingleBox()->setChecked(false);
+    FPanel->View()->setFocus();
+    FPanel->View()->selectRow(1);
+    QSignalSpy read(FPanel, &TDevListPanel::readDeviceRequested);
+    QTest::keyClick(FPanel->View(), Qt::Key_Space);
+    QVERIFY(FPanel->Model()->Ticked(1));
+    QCOMPARE(read.size(), 0);
+    QTest::keyClick(FPanel->View(), Qt::Key_Return);
+    QCOMPARE(read.size(), 1);
+}
+
+void TestDevList::invertUpdatesCaptionPerRow()
+{
+    Fill(3);
+    FPanel->Model()->SetTicked(1, true);
+    QSignalSpy changed(FPanel, &TDevListPanel::selectionChanged);
+    QTest::mouseClick(FPanel->InvertButton(), Qt::LeftButton);
+    QCOMPARE(changed.size(), 3);
+    QCOMPARE(FTrx->GetDevices()->SelectedCount(), 2);
+    QVERIFY(FPanel->DevOfRow(0)->DbChecked() && !FPanel->DevOfRow(1)->DbChecked() && FPanel->DevOfRow(2)->DbChecked());
+    changed.clear();
+    QTest::mouseClick(FPanel->CheckAllButton(), Qt::LeftButton);
+    QCOMPARE(changed.size(), 1); // only row 1 changed
+    QCOMPARE(FTrx->GetDevices()->SelectedCount(), 3);
+    FPanel->ClearDevs();
+    changed.clear();
+    FPanel->CheckAllDevs(0); // empty list: nothing
+    QCOMPARE(changed.size(), 0);
+}
+
+void TestDevList::unreachableDevice()
+{
+    FPanel->Prober()->SetProbeFunc([](const QString &AsIp) {
+        return AsIp.endsWith(QLatin1String(".11")) ? poNoReply : poReply;
+    });
+    Fill(2);
+    TDevice *dead = FPanel->DevOfRow(1);
+    QTRY_COMPARE(FPanel->Model()->Image(1), int(TUiImages::imUnreachable));
+    QVERIFY(!dead->PingReply());
+    QCOMPARE(FPanel->Model()->Image(0), int(TUiImages::imUnchecked));
+    const QString warning = QStringLiteral("此设备和PC不在同一网段,无法操作:\n[198.18.1.11,M1,025600000001]");
+    QTRY_VERIFY(FPane->View().MessageTexts().contains(warning));
+
+    // A click only logs the warning again: no tick, no read.
+    QSignalSpy read(FPanel, &TDevListPanel::readDeviceRequested);
+    const int before = FPane->View().MessageTexts().count(warning);
+    QTest::mouseClick(FPanel->View()->viewport(), Qt::LeftButton, {}, CellCentre(1, 2));
+    FPane->Flush();
+    QCOMPARE(read.size(), 0);
+    QVERIFY(!FPanel->Model()->Ticked(1));
+    QCOMPARE(FPane->View().MessageTexts().count(warning), before + 1);
+    // "全选" ticks the row without touching the device or its image.
+    FPanel->CheckAllDevs(1);
+    QVERIFY(FPanel->Model()->Ticked(1));
+    QVERIFY(!dead->DbChecked());
+    QCOMPARE(FPanel->Model()->Image(1), int(TUiImages::imUnreachable));
+}
+
+void TestDevList::probeRefusedKeepsDeviceUsable()
+{
+    FPanel->Prober()->SetProbeFunc([](const QString &) { return poRefused; });
+    Fill(3);
+    QVERIFY(FPanel->Prober()->WaitForDone(5000));
+    QTest::qWait(20);
+    FPane->Flush();
+    // One warning that says why and how to allow probes; no device is refused.
+    QCOMPARE(FPane->View().MessageTexts(), QStringList{TDevListPanel::ProbeRefusedWarning()});
+    QVERIFY(TDevListPanel::ProbeRefusedWarning().contains(QStringLiteral("ping_group_range")));
+    for (int r = 0; r < 3; ++r) {
+        QVERIFY(FPanel->DevOfRow(r)->PingReply());
+        QCOMPARE(FPanel->Model()->Image(r), int(TUiImages::imUnchecked));
+    }
+    QSignalSpy read(FPanel, &TDevListPanel::readDeviceRequested);
+    QTest::mouseClick(FPanel->View()->viewport(), Qt::LeftButton, {}, CellCentre(2, 1));
+    QCOMPARE(read.size(), 1);
+}
+
+void TestDevList::staleProbeDropped()
+{
+    // Probes that finish after the list was emptied and refilled must not mark the new rows.
+    QSemaphore release;
+    FPanel->Prober()->SetProbeFunc([&release](const QString &) {
+        release.acquire();
+        return poNoReply;
+    });
+    Fill(2);
+    FTrx->ClearDevices();
+    FPanel->Prober()->SetProbeFunc([](const QString &) { return poReply; });
+    Fill(2); // the same addresses in the same rows
+    release.release(2);
+    QVERIFY(FPanel->Prober()->WaitForDone(5000));
+    QTest::qWait(50);
+    for (int r = 0; r < 2; ++r) {
+        QVERIFY(FPanel->DevOfRow(r)->PingReply());
+        QCOMPARE(FPanel->Model()->Image(r), int(TUiImages::imUnchecked));
+    }
+    FPane->Flush();
+    QCOMPARE(FPane->View().Texts().size(), 0);
+}
+
+void TestDevList::probesRunOnBoundedPool()
+{
+    std::atomic<int> running{0}, peak{0};
+    FPanel->Prober()->SetProbeFunc([&](const QString &) {
+        const int now = ++running;
+        int p = peak;
+        while (now > p && !peak.compare_exchange_weak(p, now)) {
+        }
+        QThread::msleep(5);
+        --running;
+        return poReply;
+    });
+    Fill(200);
+    QVERIFY(FPanel->Prober()->WaitForDone(30000));
+    QVERIFY(peak <= TReachProbe::ciMaxThreads);
+    QVERIFY(peak >= 2); // they do run side by side
+}
+
+void TestDevList::findBox()
+{
+    QLineEdit *find = FPanel->FindEdit();
+    QCOMPARE(find->text(), QStringLiteral("Find device ..."));
+    FTrx->Answer(QStringLiteral("198.18.1.5"), QStringLiteral("north"), QStringLiteral("0256C6000001"));
+    FTrx->Answer(QStringLiteral("198.18.1.6"), QStringLiteral("X0A"), QStringLiteral("0256C6000002"));
+    FTrx->Answer(QStringLiteral("198.18.1.7"), QStringLiteral("south"), QStringLiteral("0256C60000FF"));
+    FTrx->Answer(QStringLiteral("198.18.1.8"), QStringLiteral("east"), QStringLiteral("0256C600000A"));
+    auto selected = [this] {
+        const QModelIndexList rows = FPanel->View()->selectionModel()->selectedRows();
+        return rows.isEmpty() ? -1 : rows.first().row();
+    };
+    find->setText(QStringLiteral("0a")); // any letter case, any of the four texts
+    QCOMPARE(selected(), 1);
+    QTest::keyClick(find, Qt::Key_Return);
+    QCOMPARE(selected(), 3);
+    QTest::keyClick(find, Qt::Key_Return); // nothing follows: stays, no wrap
+    QCOMPARE(selected(), 3);
+    find->setText(QString()); // empty: nothing changes
+    QCOMPARE(selected(), 3);
+    find->setText(QStringLiteral("nowhere"));
+    QCOMPARE(selected(), -1);
+    // A click into the box selects its whole text.
+    find->setText(QStringLiteral("198"));
+    QTest::mouseClick(find, Qt::LeftButton);
+    QCOMPARE(find->selectedText(), QStringLiteral("198"));
+}
+
+void TestDevList::popupRules()
+{
+    Fill(3);
+    QVERIFY(!FPanel->Popup());
+    QCOMPARE(FPanel->ShownRow(), -1);
+    FPanel->HandleHoverRest(CellCentre(1, 2));
+    QPointer<TDevPopup> first = FPanel->Popup();
+    QVERIFY(first);
+    QCOMPARE(FPanel->ShownRow(), 1);
+    QCOMPARE(first->Mac(), QStringLiteral("025600000001"));
+    QCOMPARE(first->Text(), QStringLiteral("\r\n  M1  [ 198.18.1.11 ]"));
+    QVERIFY(first->Button(TDevPopup::pbRead)->isVisible());
+    QVERIFY(!first->Button(TDevPopup::pbSet)->isVisible());
+    QCOMPARE(first->Button(TDevPopup::pbWeb)->toolTip(), QStringLiteral("打开网页"));
+    QCOMPARE(first->Button(TDevPopup::pbReset)->toolTip(), QStringLiteral("恢复出厂"));
+    QCOMPARE(first->Button(TDevPopup::pbFwUp)->toolTip(), QStringLiteral("固件升级"));
+    // Its right edge meets the row's right end, below the row at first.
+    const QRect list(FPanel->View()->viewport()->mapToGlobal(QPoint(0, 0)), FPanel->View()->viewport()->size());
+    QCOMPARE(first->geometry().topLeft(),
+             TDevPopup::Placement(FPanel->View()->RowRect(1), list, first->size(), false));
+
+    // The same row again: the same pop-up stays.
+    FPanel->HandleHoverRest(CellCentre(1, 3));
+    QCOMPARE(FPanel->Popup(), first.data());
+    // Another row replaces it (at most one).
+    FPanel->HandleHoverRest(CellCentre(2, 1));
+    QTRY_VERIFY(!first);
+    QVERIFY(FPanel->Popup());
+    QCOMPARE(FPanel->ShownRow(), 2);
+    // Its close button flips the side and closes it; the next one opens above its row.
+    QPointer<TDevPopup> second = FPanel->Popup();
+    second->CloseButton()->click();
+    QTRY_VERIFY(!second);
+    QVERIFY(FPanel->HintUp());
+    FPanel->HandleHoverRest(CellCentre(0, 1));
+    QCOMPARE(FPanel->Popup()->geometry().topLeft(),
+             TDevPopup::Placement(FPanel->View()->RowRect(0), list, FPanel->Popup()->size(), true));
+    // Leaving the panel closes it and forgets the row.
+    QPointer<TDevPopup> third = FPanel->Popup();
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(FPanel, &leave);
+    QTRY_VERIFY(!third);
+    QCOMPARE(FPanel->ShownRow(), -1);
+    // It closes by itself a second after it shows.
+    QCursor::setPos(QPoint(-500, -500));
+    FPanel->HandleHoverRest(CellCentre(2, 1));
+    QPointer<TDevPopup> fourth = FPanel->Popup();
+    QVERIFY(fourth);
+    QTest::qWait(600);
+    QVERIFY(fourth);
+    QTRY_VERIFY_WITH_TIMEOUT(!fourth, 3000);
+    // Opened from the keyboard (Shift+F10) it has the focus and stays while the focus is in it.
+    FPanel->View()->setFocus();
+    FPanel->View()->selectRow(1);
+    QTest::keyClick(FPanel->View(), Qt::Key_F10, Qt::ShiftModifier);
+    QPointer<TDevPopup> keyed = FPanel->Popup();
+    QVERIFY(keyed);
+    QCOMPARE(FPanel->ShownRow(), 1);
+    QTRY_VERIFY(keyed->isAncestorOf(QApplication::focusWidget()));
+    QTest::qWait(1500);
+    QVERIFY(keyed);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(!keyed);
+}
+
+void TestDevList::popupButtons()
+{
+    TUrlRecorder urls;
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), &urls, "open");
+    FPanel->Prober()->SetProbeFunc([](const QString &AsIp) {
+        return AsIp == QLatin1String("198.18.1.9") ? poNoReply : poReply;
+    });
+    // One module over two interfaces, then an unreachable one.
+    FTrx->Answer(QStringLiteral("198.18.1.2"), QStringLiteral("A"), QStringLiteral("0256C6120102"), 0);
+    FTrx->Answer(QStringLiteral("198.18.1.2"), QStringLiteral("A"), QStringLiteral("0256C6120102"), 1);
+    FTrx->Answer(QStringLiteral("198.18.1.9"), QStringLiteral("D"), QStringLiteral("0256C6120109"), 0);
+    QTRY_COMPARE(FPanel->Model()->Image(2), int(TUiImages::imUnreachable));
+    QSignalSpy read(FPanel, &TDevListPanel::readDeviceRequested);
+    QSignalSpy upgrade(FPanel, &TDevListPanel::upgradeRequested);
+
+    // Both rows' pop-ups act on the first device with that MAC.
+    FPanel->HandleHoverRest(CellCentre(1, 1));
+    FPanel->Popup()->Button(TDevPopup::pbRead)->click();
+    FPanel->Popup()->Button(TDevPopup::pbReset)->click();
+    FPanel->Popup()->Button(TDevPopup::pbFwUp)->click();
+    FPanel->Popup()->Button(TDevPopup::pbWeb)->click();
+    QCOMPARE(read.size(), 1);
+    QCOMPARE(read.first().at(0).value<TDevice *>(), FPanel->DevOfRow(0));
+    QCOMPARE(upgrade.first().at(0).value<TDevice *>(), FPanel->DevOfRow(0));
+    QCOMPARE(FTrx->sent, QStringList{QStringLiteral("0256C6120102|AT+RELD\r")});
+    QCOMPARE(urls.urls, QList<QUrl>{QUrl(QStringLiteral("http://198.18.1.2"))});
+
+    // The unreachable one: read, reset and upgrade only log the warning; the web page opens.
+    FPane->Flush();
+    const int warningsBefore = FPane->View().MessageTexts().size();
+    FPanel->HandlePopupButton(TDevPopup::pbRead, QStringLiteral("0256C6120109"));
+    FPanel->HandlePopupButton(TDevPopup::pbReset, QStringLiteral("0256C6120109"));
+    FPanel->HandlePopupButton(TDevPopup::pbFwUp, QStringLiteral("0256C6120109"));
+    FPanel->HandlePopupButton(TDevPopup::pbWeb, QStringLiteral("0256C6120109"));
+    FPane->Flush();
+    QCOMPARE(FPane->View().MessageTexts().size(), warningsBefore + 3);
+    QCOMPARE(read.size(), 1);
+    QCOMPARE(upgrade.size(), 1);
+    QCOMPARE(FTrx->sent.size(), 1);
+    QCOMPARE(urls.urls.size(), 2);
+    // A MAC no longer in the registry, and the hidden button: nothing.
+    FPanel->HandlePopupButton(TDevPopup::pbWeb, QStringLiteral("0256C6FFFFFF"));
+    FPanel->HandlePopupButton(TDevPopup::pbSet, QStringLiteral("0256C6120102"));
+    QCOMPARE(urls.urls.size(), 2);
+    QCOMPARE(FTrx->sent.size(), 1);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+}
+
+QTEST_MAIN(TestDevList)
+#include "tst_devlist.moc"

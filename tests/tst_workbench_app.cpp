@@ -1,0 +1,149 @@
+// The workbench's run and its stored texts: the command line, the stored combo box texts
+// (defaults on a first run, restored, written after the window is gone), and the settings file
+// written back after the loop.
+#include "support/uIniFile.h"
+#include "support/uIniSearch.h"
+#include "uMain.h"
+#include "uSearchSettings.h"
+#include "uSoftCfg.h"
+#include "uWorkbenchApp.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestWorkbenchApp : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void arguments_data();
+    void arguments();
+    void softCfgFirstRunAndRoundTrip();
+    void softCfgFixedListKeepsItsChoice();
+    void runWritesSettingsAfterWindow();
+};
+
+void TestWorkbenchApp::arguments_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<bool>("exitOk");
+    QTest::addColumn<QString>("cfg");
+    QTest::newRow("none") << QStringList{"wb"} << true << false << "";
+    QTest::newRow("config") << QStringList{"wb", "--config", "/tmp/x.ini"} << true << false << "/tmp/x.ini";
+    QTest::newRow("config=") << QStringList{"wb", "--config=/tmp/y.ini"} << true << false << "/tmp/y.ini";
+    QTest::newRow("config without file") << QStringList{"wb", "--config"} << false << false << "";
+    QTest::newRow("unknown option") << QStringList{"wb", "--bogus"} << false << false << "";
+    QTest::newRow("stray argument") << QStringList{"wb", "file"} << false << false << "";
+    QTest::newRow("help") << QStringList{"wb", "--help"} << false << true << "";
+}
+
+void TestWorkbenchApp::arguments()
+{
+    QFETCH(QStringList, args);
+    QFETCH(bool, ok);
+    QFETCH(bool, exitOk);
+    QFETCH(QString, cfg);
+    TrWorkbenchOptions options;
+    QString message;
+    bool exit = false;
+    QCOMPARE(ParseWorkbenchArgs(args, options, &message, &exit), ok);
+    QCOMPARE(exit, exitOk);
+    QCOMPARE(options.sCfgFile, cfg);
+    if (!ok)
+        QVERIFY(!message.isEmpty());
+}
+
+void TestWorkbenchApp::softCfgFirstRunAndRoundTrip()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("SoftCfg.ini"));
+    {
+        TSoftCfg store(file);
+        store.Load(); // first run: nothing stored
+        QVERIFY(store.Names().isEmpty());
+        auto *box = new QComboBox;
+        box->setEditable(true);
+        box->addItems({QStringLiteral("9600"), QStringLiteral("115200")});
+        box->setCurrentIndex(1);
+        store.Register(QStringLiteral("Baud"), box);
+        QCOMPARE(box->currentText(), QStringLiteral("115200")); // its own default stays
+        box->setCurrentText(QStringLiteral("9600"));
+        auto *port = new QComboBox;
+        port->setEditable(true);
+        store.Register(QStringLiteral("CommName"), port);
+        port->setCurrentText(QStringLiteral("/dev/pts/7 串口"));
+        delete box; // the boxes are gone before the store is written
+        delete port;
+        QString error;
+        QVERIFY2(store.Save(&error), qPrintable(error));
+    }
+    TSoftCfg store(file);
+    store.Load();
+    QCOMPARE(store.Text(QStringLiteral("Baud")), QStringLiteral("9600"));
+    QComboBox port;
+    port.setEditable(true);
+    store.Register(QStringLiteral("CommName"), &port);
+    QCOMPARE(port.currentText(), QStringLiteral("/dev/pts/7 串口"));
+
+    // A store that cannot be written says why.
+    TSoftCfg bad(dir.filePath(QStringLiteral("missing/dir/SoftCfg.ini")));
+    bad.SetText(QStringLiteral("Baud"), QStringLiteral("1"));
+    QString error;
+    QVERIFY(!bad.Save(&error));
+    QVERIFY(!error.isEmpty());
+}
+
+void TestWorkbenchApp::softCfgFixedListKeepsItsChoice()
+{
+    TSoftCfg store(QStringLiteral("unused"));
+    store.SetText(QStringLiteral("Parity"), QStringLiteral("Nonsense"));
+    store.SetText(QStringLiteral("Stop"), QStringLiteral("2"));
+    QComboBox parity, stop;
+    parity.addItems({QStringLiteral("None"), QStringLiteral("Odd")});
+    stop.addItems({QStringLiteral("1"), QStringLiteral("2")});
+    store.Register(QStringLiteral("Parity"), &parity);
+    store.Register(QStringLiteral("Stop"), &stop);
+    QCOMPARE(parity.currentText(), QStringLiteral("None")); // a text it does not offer: its own
+    QCOMPARE(store.Text(QStringLiteral("Parity")), QStringLiteral("None"));
+    QCOMPARE(stop.currentText(), QStringLiteral("2"));
+}
+
+void TestWorkbenchApp::runWritesSettingsAfterWindow()
+{
+    QTemporaryDir dir;
+    TrWorkbenchOptions options;
+    options.sCfgFile = dir.filePath(QStringLiteral("my.ini"));
+    options.sSoftCfgFile = dir.filePath(QStringLiteral("SoftCfg.ini"));
+    {
+        TSoftCfg seed(options.sSoftCfgFile);
+        seed.SetText(QStringLiteral("LocalIp"), QStringLiteral("198.18.1.1"));
+        QVERIFY(seed.Save());
+    }
+    bool ran = false;
+    bool cfgWrittenEarly = true;
+    const int rc = RunWorkbench(options, [&](TfrmMain *AWin) {
+        ran = true;
+        QCOMPARE(AWin->LocalIpCombo()->currentText(), QStringLiteral("198.18.1.1")); // restored
+        AWin->LocalIpCombo()->setCurrentText(QStringLiteral("198.18.2.1"));
+        AWin->SearchSettings()->SearchWordEdit()->setText(QStringLiteral("OTHERWORD1"));
+        cfgWrittenEarly = QFile::exists(options.sCfgFile);
+        AWin->close();
+    });
+    QVERIFY(ran);
+    QCOMPARE(rc, 0);
+    QVERIFY(!cfgWrittenEarly); // the settings file is written after the loop
+    QVERIFY(!IniSearch); // freed at the end
+    TIniFile cfg(options.sCfgFile);
+    QCOMPARE(cfg.ReadString(QStringLiteral("Search"), QStringLiteral("Word"), QString()), QStringLiteral("OTHERWORD1"));
+    QCOMPARE(cfg.ReadInteger(QStringLiteral("Search"), QStringLiteral("Port"), 0), 48899);
+    TSoftCfg soft(options.sSoftCfgFile);
+    soft.Load();
+    QCOMPARE(soft.Text(QStringLiteral("LocalIp")), QStringLiteral("198.18.2.1"));
+}
+
+QTEST_MAIN(TestWorkbenchApp)
+#include "tst_workbench_app.moc"
