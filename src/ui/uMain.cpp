@@ -383,7 +383,6 @@ void TfrmMain::ApplyUdpParams()
     TrUdpTrxParam param;
     param._sSearchWord = FSearchSettings->SearchWord();
     param._iSearchPort = TSearchSettings::PortOf(FSearchSettings->PortText());
-    param._iBindPort = param._iSearchPort;
     if (IniSearch) {
         IniSearch->SetSearchWord(param._sSearchWord);
         IniSearch->SetSearchPort(param._iSearchPort);
