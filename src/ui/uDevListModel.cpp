@@ -57,7 +57,8 @@ QVariant TDevListModel::data(const QModelIndex &AIndex, int ARole) const
     const int col = AIndex.column();
     if (ARole == Qt::DecorationRole && col == colSel)
         return TUiImages::Image(row.iImage, 32);
-    if (ARole == Qt::DisplayRole || ARole == Qt::ToolTipRole) {
+    // No tool tips: resting on a row opens its pop-up instead.
+    if (ARole == Qt::DisplayRole) {
         switch (col) {
         case colIp:
             return row.Dev->DsIp();
