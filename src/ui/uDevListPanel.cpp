@@ -37,6 +37,7 @@ TDevListView::TDevListView(QWidget *AParent) : QTableView(AParent)
     setMouseTracking(true);
     verticalHeader()->setVisible(false);
     verticalHeader()->setDefaultSectionSize(36);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed); // no per-row measuring
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setMinimumSectionSize(0);
     FHoverTimer.setSingleShot(true);
