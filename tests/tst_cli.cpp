@@ -83,7 +83,7 @@ void TestCli::initTestCase()
     FNet = std::make_unique<TTestNet>();
     FNet->BuildStandard(2);
     if (FNet->Unavailable())
-        QSKIP(qPrintable(FNet->Error()));
+        VIREO_NO_TESTNET(FNet->Error());
     QVERIFY2(FNet->Ok(), qPrintable(FNet->Error()));
     // Two modules on the module side (reachable through both workbench interfaces) and a
     // slow one that answers the search at once but every command only after 2 s.

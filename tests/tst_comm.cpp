@@ -163,6 +163,11 @@ void TstComm::portListPositions()
     QVERIFY(!GetSerialPortList().contains(pty.SlavePath()));
     if (!list.isEmpty())
         QCOMPARE(FillSerialPortList(list, list.last()), list.size() - 1);
+    // The current name may be an element of the list being refilled (a combo box's own text);
+    // refilling frees that element, so the name must survive it (the sanitizer build catches a
+    // read of the freed text on any machine).
+    QStringList own {QStringLiteral("stale-%1").arg(QCoreApplication::applicationPid())};
+    QCOMPARE(FillSerialPortList(own, own.last()), -1);
 }
 
 #define OPEN_ON_PTY(comm, pty)                                                  \

@@ -3,8 +3,12 @@
 // the countdown.
 #include "fwup/uFwUpRun.h"
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
+
+#include <mutex>
 
 namespace {
 
@@ -101,6 +105,7 @@ private Q_SLOTS:
     void transferResult_data();
     void transferResult();
     void countdownAndLimit();
+    void stepSignalsReachEveryListener();
 
 private:
     QTemporaryDir FDir;
@@ -112,16 +117,17 @@ void TstFwUpLogic::startChecks_data()
     QTest::addColumn<QString>("devIp");
     QTest::addColumn<QString>("svrIp");
     QTest::addColumn<QByteArray>("content");   // "-" : no such file
-    QTest::addColumn<bool>("started");
+    QTest::addColumn<int>("reason");          // TeFwUpStartFail; sfNone: started
 
-    QTest::newRow("valid") << cMac << cDev << cSvr << QByteArray("VR01abc") << true;
-    QTest::newRow("MAC with spaces, lower case") << "d8 b0 4c 00 01 02" << cDev << cSvr << QByteArray("VR01abc") << true;
-    QTest::newRow("MAC with dashes") << "D8-B0-4C-00-01-02" << cDev << cSvr << QByteArray("VR01abc") << false;
-    QTest::newRow("local IP 256") << cMac << cDev << "192.168.0.256" << QByteArray("VR01abc") << false;
-    QTest::newRow("module IP short") << cMac << "192.168.0" << cSvr << QByteArray("VR01abc") << false;
-    QTest::newRow("no file") << cMac << cDev << cSvr << QByteArray("-") << false;
-    QTest::newRow("3 bytes") << cMac << cDev << cSvr << QByteArray("VR0") << false;
-    QTest::newRow("exactly 4 bytes") << cMac << cDev << cSvr << QByteArray("VR01") << true;
+    QTest::newRow("valid") << cMac << cDev << cSvr << QByteArray("VR01abc") << int(sfNone);
+    QTest::newRow("MAC with spaces, lower case") << "d8 b0 4c 00 01 02" << cDev << cSvr << QByteArray("VR01abc")
+                                                 << int(sfNone);
+    QTest::newRow("MAC with dashes") << "D8-B0-4C-00-01-02" << cDev << cSvr << QByteArray("VR01abc") << int(sfBadMac);
+    QTest::newRow("local IP 256") << cMac << cDev << "192.168.0.256" << QByteArray("VR01abc") << int(sfBadSvrIp);
+    QTest::newRow("module IP short") << cMac << "192.168.0" << cSvr << QByteArray("VR01abc") << int(sfBadDevIp);
+    QTest::newRow("no file") << cMac << cDev << cSvr << QByteArray("-") << int(sfNoFile);
+    QTest::newRow("3 bytes") << cMac << cDev << cSvr << QByteArray("VR0") << int(sfFileTooShort);
+    QTest::newRow("exactly 4 bytes") << cMac << cDev << cSvr << QByteArray("VR01") << int(sfNone);
 }
 
 void TstFwUpLogic::startChecks()
@@ -130,12 +136,15 @@ void TstFwUpLogic::startChecks()
     QFETCH(QString, devIp);
     QFETCH(QString, svrIp);
     QFETCH(QByteArray, content);
-    QFETCH(bool, started);
+    QFETCH(int, reason);
+    const bool started = reason == sfNone;
     auto svr = std::make_shared<TRecordingSubject>();
     auto run = TFwUpRun::Make(svr);
     const QString file = content == "-" ? FDir.filePath("missing.bin") : Firmware(FDir, content);
     run->ParamInit(file, mac, devIp, svrIp, 1);
-    QCOMPARE(run->cxButtonStartUpClick(), started);
+    QCOMPARE(run->Start(), started);
+    QCOMPARE(int(run->StartFail()), reason);
+    QCOMPARE(TFwUpRun::StartFailText(run->StartFail()).isEmpty(), started);
     QCOMPARE(run->GetbEnable(), started);
     QCOMPARE(svr->UpMode, started ? QStringList{QStringLiteral("D8B04C000102 %1 1").arg(devIp)} : QStringList());
     QCOMPARE(int(svr->Observers.size()), started ? 1 : 0);
@@ -149,18 +158,21 @@ void TstFwUpLogic::oneRunPerModuleAddress()
     auto second = TFwUpRun::Make(svr);
     first->ParamInit(fw, cMac, cDev, cSvr, -1);
     second->ParamInit(fw, cMac, cDev, cSvr, -1);
-    QVERIFY(first->cxButtonStartUpClick());
-    QVERIFY(!second->cxButtonStartUpClick());
-    first->SetbEnable(false);                      // the first run has ended ...
-    QVERIFY(!second->cxButtonStartUpClick());      // ... but its window is still open
-    first->FormClose();
-    QVERIFY(second->cxButtonStartUpClick());
+    QVERIFY(first->Start());
+    QVERIFY(!second->Start());
+    QCOMPARE(second->StartFail(), sfDevIpInUse);
+    first->SetbEnable(false);       // the first run has ended ...
+    QVERIFY(!second->Start());      // ... but its window is still open
+    first->Close();
+    QVERIFY(second->Start());
+    QCOMPARE(second->StartFail(), sfNone);
     // A failed server start stops the button before anything else.
     auto third = TFwUpRun::Make(svr);
-    second->FormClose();
+    second->Close();
     svr->bStartOk = false;
     third->ParamInit(fw, cMac, cDev, cSvr, -1);
-    QVERIFY(!third->cxButtonStartUpClick());
+    QVERIFY(!third->Start());
+    QCOMPARE(third->StartFail(), sfServerNotStarted);
     QCOMPARE(svr->UpMode.size(), 2);
 }
 
@@ -203,7 +215,7 @@ void TstFwUpLogic::bootpChecks()
     auto run = TFwUpRun::Make(svr);
     run->ParamInit(Firmware(FDir, "VR01abc"), cMac, cDev, cSvr, -1);
     run->SetNoChkMac(noChkMac);
-    QVERIFY(run->cxButtonStartUpClick());
+    QVERIFY(run->Start());
     run->HandleBootpPkt(Request(mac, id), From(peer, quint16(peerPort)));
     QCOMPARE(svr->Answers.size(), answered ? 1 : 0);
     QCOMPARE(run->StepCaption(1), step1);
@@ -216,7 +228,7 @@ void TstFwUpLogic::bootpAnswer()
     auto svr = std::make_shared<TRecordingSubject>();
     auto run = TFwUpRun::Make(svr);
     run->ParamInit(Firmware(FDir, "VR01abc"), cMac, "10.1.2.3", "10.1.2.254", -1);
-    QVERIFY(run->cxButtonStartUpClick());
+    QVERIFY(run->Start());
     const TBootpPacket req = Request(QByteArray::fromHex("D8B04C000102"), "VR01");
     run->HandleBootpPkt(req, From("0.0.0.0", 68, 1));
     QCOMPARE(svr->Answers.size(), 1);
@@ -237,7 +249,7 @@ void TstFwUpLogic::readGrant()
     auto svr = std::make_shared<TRecordingSubject>();
     auto run = TFwUpRun::Make(svr);
     run->ParamInit(Firmware(FDir, "VR01firmware"), cMac, cDev, cSvr, -1);
-    QVERIFY(run->cxButtonStartUpClick());
+    QVERIFY(run->Start());
     bool grant = false;
     std::unique_ptr<QIODevice> stream;
     run->HandleReadFile({"192.168.0.8", 2000}, grant, stream);   // another module
@@ -253,7 +265,7 @@ void TstFwUpLogic::readGrant()
     // A file of 4 bytes: the stream is handed over (the service frees it) but not granted.
     auto small = TFwUpRun::Make(svr);
     small->ParamInit(Firmware(FDir, "VR01"), cMac, "192.168.0.9", cSvr, -1);
-    QVERIFY(small->cxButtonStartUpClick());
+    QVERIFY(small->Start());
     grant = false;
     stream.reset();
     small->HandleReadFile({"192.168.0.9", 2000}, grant, stream);
@@ -284,46 +296,106 @@ void TstFwUpLogic::transferResult()
     QFETCH(bool, ended);
     auto svr = std::make_shared<TRecordingSubject>();
     auto run = TFwUpRun::Make(svr);
-    QList<bool> endings;
-    run->OnRunEnded = [&](bool ok, int, const QString &) { endings << ok; };
+    // Shared with the hook: a change still queued when the test ends must not write into its frame.
+    auto endings = std::make_shared<QList<bool>>();
+    run->OnRunEnded = [endings](bool ok, int, const QString &) { *endings << ok; };
     run->ParamInit(Firmware(FDir, "VR01abc"), cMac, cDev, cSvr, -1);
-    QVERIFY(run->cxButtonStartUpClick());
+    QVERIFY(run->Start());
     run->HandleTftpTransferComplete(success, {peer, 3000});
     QCOMPARE(run->StepCaption(2), step2);
     QCOMPARE(run->StepFailed(2), failed);
     QCOMPARE(run->GetbEnable(), !ended);
-    QTRY_COMPARE(endings, ended ? QList<bool>{success} : QList<bool>());
+    QTRY_COMPARE(*endings, ended ? QList<bool>{success} : QList<bool>());
 }
 
 void TstFwUpLogic::countdownAndLimit()
 {
     auto svr = std::make_shared<TRecordingSubject>();
+    qint64 now = 1000000;   // the waits' clock, moved by hand
     auto run = TFwUpRun::Make(svr, TFwUpRun::cDefLimitSec, 3600 * 1000);   // ticks by hand
-    QStringList shown;
-    run->OnStepInfo = [&](int i, const QString &c, bool) { if (i == 0) shown << c; };
+    run->SetClock([&now] { return now; });   // read only by Start and Tick, below
+    auto shown = std::make_shared<QStringList>();   // outlives changes still queued at the end
+    run->OnStepInfo = [shown](int i, const QString &c, bool) { if (i == 0) *shown << c; };
     run->ParamInit(Firmware(FDir, "VR01abc"), cMac, cDev, cSvr, -1);
-    QVERIFY(run->cxButtonStartUpClick());
-    run->TimerGlbTimer();
+    QVERIFY(run->Start());
+    run->Tick();
     QCOMPARE(run->StepCaption(0), QStringLiteral("1. 进入升级状态(30s,请稍等)"));
+    now += 999;
+    run->Tick();
+    QCOMPARE(run->StepCaption(0), QStringLiteral("1. 进入升级状态(30s,请稍等)"));
+    now += 1;
+    run->Tick();
+    QCOMPARE(run->StepCaption(0), QStringLiteral("1. 进入升级状态(29s,请稍等)"));
+    QTRY_VERIFY(shown->contains(QStringLiteral("1. 进入升级状态(29s,请稍等)")));
+    // 30 whole seconds still show 0 s; the limit is passed at 31.
+    now += 29000;
+    run->Tick();
+    QCOMPARE(run->StepCaption(0), QStringLiteral("1. 进入升级状态(0s,请稍等)"));
     QVERIFY(run->GetbEnable());
-    QTRY_VERIFY(shown.contains(QStringLiteral("1. 进入升级状态(30s,请稍等)")));
 
-    // With a limit of 0 the first tick after a whole second fails the step.
-    auto quick = TFwUpRun::Make(svr, 0, 3600 * 1000);
+    // The first tick after 31 whole seconds fails the step and ends the run.
+    auto quick = TFwUpRun::Make(svr, TFwUpRun::cDefLimitSec, 3600 * 1000);
+    quick->SetClock([&now] { return now; });
     quick->ParamInit(Firmware(FDir, "VR01abc"), cMac, "192.168.0.9", cSvr, -1);
-    QVERIFY(quick->cxButtonStartUpClick());
-    quick->TimerGlbTimer();
-    QCOMPARE(quick->StepCaption(0), QStringLiteral("1. 进入升级状态(0s,请稍等)"));
-    QTest::qWait(1100);
-    quick->TimerGlbTimer();
-    QCOMPARE(quick->StepCaption(0), QStringLiteral("1. 进入升级状态(超过0s,失败)"));
+    QVERIFY(quick->Start());
+    now += 31000;
+    quick->Tick();
+    QCOMPARE(quick->StepCaption(0), QStringLiteral("1. 进入升级状态(超过30s,失败)"));
     QVERIFY(quick->StepFailed(0));
     QVERIFY(!quick->GetbEnable());
-    // After a BOOTP answer the second wait counts instead.
+
+    // After a BOOTP answer the second wait counts instead, from its own start.
     run->HandleBootpPkt(Request(QByteArray::fromHex("D8B04C000102"), "VR01"), From("0.0.0.0", 68));
-    run->TimerGlbTimer();
+    now += 5000;
+    run->Tick();
     QCOMPARE(run->StepCaption(0), QStringLiteral("1. 进入升级状态(成功)"));
-    QCOMPARE(run->StepCaption(1), QStringLiteral("2. 验证升级信息(30s,请稍等)"));
+    QCOMPARE(run->StepCaption(1), QStringLiteral("2. 验证升级信息(25s,请稍等)"));
+    QVERIFY(run->GetbEnable());
+}
+
+// Step changes reach every listener, the hook and receivers on other threads (through their
+// event loops), in the order they were made.
+void TstFwUpLogic::stepSignalsReachEveryListener()
+{
+    auto svr = std::make_shared<TRecordingSubject>();
+    auto run = TFwUpRun::Make(svr);
+    QSignalSpy steps(run.get(), &TFwUpRun::stepInfo);
+    QSignalSpy ended(run.get(), &TFwUpRun::runEnded);
+    QSignalSpy enabled(run.get(), &TFwUpRun::enableChanged);
+    auto hooked = std::make_shared<QList<bool>>();
+    run->OnRunEnded = [hooked](bool ok, int, const QString &) { *hooked << ok; };
+
+    QThread worker;
+    QObject onWorker;
+    onWorker.moveToThread(&worker);
+    worker.start();
+    std::mutex mx;
+    QStringList seenOnWorker;
+    bool allOnWorker = true;
+    connect(run.get(), &TFwUpRun::stepInfo, &onWorker, [&](int, const QString &AsCaption, bool) {
+        std::lock_guard<std::mutex> g(mx);
+        allOnWorker = allOnWorker && QThread::currentThread() == &worker;
+        seenOnWorker << AsCaption;
+    });
+
+    run->ParamInit(Firmware(FDir, "VR01abc"), cMac, cDev, cSvr, -1);
+    QVERIFY(run->Start());
+    run->HandleTftpTransferComplete(false, {cDev, 3000});   // as the transfer thread would
+    QTRY_COMPARE(ended.size(), 1);
+    QCOMPARE(ended.at(0).at(0).toBool(), false);
+    QCOMPARE(ended.at(0).at(1).toInt(), 2);
+    QCOMPARE(*hooked, QList<bool>{false});
+    QVERIFY(enabled.size() >= 2);   // on at the start, off at the end
+    QCOMPARE(enabled.first().at(0).toBool(), true);
+    QCOMPARE(enabled.last().at(0).toBool(), false);
+    QStringList captions;
+    for (const QList<QVariant> &args : steps)
+        captions << args.at(1).toString();
+    QCOMPARE(captions, (QStringList{"1. 进入升级状态", "2. 验证升级信息", "3. 传输固件", "3. 传输固件(失败)"}));
+    QTRY_COMPARE(QStringList([&] { std::lock_guard<std::mutex> g(mx); return seenOnWorker; }()), captions);
+    worker.quit();
+    worker.wait();
+    QVERIFY(allOnWorker);
 }
 
 QTEST_GUILESS_MAIN(TstFwUpLogic)

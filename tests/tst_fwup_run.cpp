@@ -12,6 +12,7 @@
 #include <QCryptographicHash>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QUdpSocket>
 #include <QtTest>
 
 namespace {
@@ -60,40 +61,71 @@ public:
     }
 };
 
-// What one run showed, in the order it showed it.
+// What one run showed, in the order it showed it. Listens to the run's signals: once the watch
+// is gone, changes still queued reach nothing.
 struct TRunWatch {
     QStringList Steps[3];
     int iEnded = 0;
     bool bSuccess = false;
     int iFailedStep = -1;
     QString sFailText;
+    QObject Ctx;
 
     void Attach(TFwUpRun &ARun)
     {
-        ARun.OnStepInfo = [this](int i, const QString &c, bool) { Steps[i] << c; };
-        ARun.OnRunEnded = [this](bool ok, int step, const QString &c) {
+        QObject::connect(&ARun, &TFwUpRun::stepInfo, &Ctx, [this](int i, const QString &c, bool) { Steps[i] << c; });
+        QObject::connect(&ARun, &TFwUpRun::runEnded, &Ctx, [this](bool ok, int step, const QString &c) {
             ++iEnded;
             bSuccess = ok;
             iFailedStep = ok ? -1 : step;
             sFailText = c;
-        };
+        });
     }
 };
 
-// A server with one run on it for AsFw to the module cModMac at cModIp1, its events watched.
-// Built inside the workbench namespace; torn down watch first, then run, then server.
+// One run for AsFw to the module AsMac at AsDevIp, its events watched, on a server of its own
+// or on ASvr (several runs on one server). Built inside the workbench namespace; torn down watch
+// first, then run, then server.
 struct TWatchedRun {
-    std::shared_ptr<TFwUpSvr> svr = std::make_shared<TFwUpSvr>();
+    std::shared_ptr<TFwUpSvr> svr;
     std::shared_ptr<TFwUpRun> run;
     TRunWatch w;
 
-    explicit TWatchedRun(const QString &AsFw, int AiLimitSec = TFwUpRun::cDefLimitSec, int AiTickMs = 1000)
-        : run(TFwUpRun::Make(svr, AiLimitSec, AiTickMs))
+    explicit TWatchedRun(const QString &AsFw, int AiLimitSec = TFwUpRun::cDefLimitSec, int AiTickMs = 1000,
+                         std::shared_ptr<TFwUpSvr> ASvr = nullptr, const QString &AsMac = cModMac,
+                         const QString &AsDevIp = TTestNet::cModIp1)
+        : svr(ASvr ? std::move(ASvr) : std::make_shared<TFwUpSvr>()), run(TFwUpRun::Make(svr, AiLimitSec, AiTickMs))
     {
         w.Attach(*run);
-        run->ParamInit(AsFw, cModMac, TTestNet::cModIp1, TTestNet::cWbIp1, -1);
+        run->ParamInit(AsFw, AsMac, AsDevIp, TTestNet::cWbIp1, -1);
     }
 };
+
+// The process-wide upgrade settings replaced by fresh ones for one scope, and put back however
+// the scope is left (a failed check returns early).
+class TIniFwUpScope {
+public:
+    TIniFwUpScope() : FSaved(std::move(IniFwUp)) { IniFwUp = std::make_unique<TIniFwUp>(); }
+    ~TIniFwUpScope() { IniFwUp = std::move(FSaved); }
+    TIniFwUpScope(const TIniFwUpScope &) = delete;
+    TIniFwUpScope &operator=(const TIniFwUpScope &) = delete;
+
+private:
+    std::unique_ptr<TIniFwUp> FSaved;
+};
+
+// True when every text of AParts occurs in AsText, each after the one before.
+bool InOrder(const QString &AsText, const QStringList &AParts)
+{
+    int at = 0;
+    for (const QString &part : AParts) {
+        at = AsText.indexOf(part, at);
+        if (at < 0)
+            return false;
+        at += part.size();
+    }
+    return true;
+}
 
 QString WriteFirmware(QTemporaryDir &ADir, const QString &AName, const QByteArray &AId, int AiBody)
 {
@@ -130,6 +162,7 @@ private Q_SLOTS:
     void closedDuringTransfer();
     void companion_data();
     void companion();
+    void companionSaysWhyItCannotStart();
 };
 
 void TstFwUpRun::wholeUpgrade_data()
@@ -158,23 +191,23 @@ void TstFwUpRun::wholeUpgrade()
 
     VIREO_ENTER_NS(scope, un.Net.Ns("wb"));
     TRecordingLogPane pane;
-    auto svr = std::make_shared<TFwUpSvr>();
-    svr->CreatLogCtrl(&pane);
-    auto run = TFwUpRun::Make(svr);
-    TRunWatch w;
-    w.Attach(*run);
+    TWatchedRun r(fw);
+    r.svr->CreatLogCtrl(&pane);
+    const std::shared_ptr<TFwUpRun> &run = r.run;
+    const TRunWatch &w = r.w;
     run->ParamInit(fw, "02 56 00 00 aa 01", TTestNet::cModIp1, TTestNet::cWbIp1, -1);
     run->SetNoChkMac(false);
-    IniFwUp = std::make_unique<TIniFwUp>();
-    QVERIFY(run->cxButtonStartUpClick());
-    QVERIFY(run->GetbEnable());
-    // The inputs of the run are kept for the next one (spaces gone from the MAC).
-    QCOMPARE(IniFwUp->FwUpDevMac(), cModMac);
-    QCOMPARE(IniFwUp->FwUpDevIp(), QString(TTestNet::cModIp1));
-    QCOMPARE(IniFwUp->FwUpLoIp(), QString(TTestNet::cWbIp1));
-    QCOMPARE(IniFwUp->FwUpPath(), fw);
-    QCOMPARE(IniFwUp->FwUpChkMac(), false);
-    IniFwUp.reset();
+    {
+        TIniFwUpScope settings;
+        QVERIFY(run->Start());
+        QVERIFY(run->GetbEnable());
+        // The inputs of the run are kept for the next one (spaces gone from the MAC).
+        QCOMPARE(IniFwUp->FwUpDevMac(), cModMac);
+        QCOMPARE(IniFwUp->FwUpDevIp(), QString(TTestNet::cModIp1));
+        QCOMPARE(IniFwUp->FwUpLoIp(), QString(TTestNet::cWbIp1));
+        QCOMPARE(IniFwUp->FwUpPath(), fw);
+        QCOMPARE(IniFwUp->FwUpNoChkMac(), false);
+    }
     QTRY_COMPARE_WITH_TIMEOUT(w.iEnded, 1, 20000);
     QVERIFY2(w.bSuccess, qPrintable(w.sFailText));
     QCOMPARE(run->StepCaption(0), QStringLiteral("1. 进入升级状态(成功)"));
@@ -190,8 +223,8 @@ void TstFwUpRun::wholeUpgrade()
     QTRY_VERIFY(pane.View().Contains(QStringLiteral("[BOOTP] 198.18.1.1:67 <- 0.0.0.0:68")));
     QTRY_VERIFY(pane.View().Contains(QStringLiteral("请求文件 firmware.bin")));
     QTRY_VERIFY(pane.View().Contains(QStringLiteral("固件升级 成功")));
-    run->FormClose();
-    QVERIFY(!svr->GetbServerActive());
+    run->Close();
+    QVERIFY(!r.svr->GetbServerActive());
 }
 
 void TstFwUpRun::macMismatchThenRightMac()
@@ -208,7 +241,7 @@ void TstFwUpRun::macMismatchThenRightMac()
     VIREO_ENTER_NS(scope, un.Net.Ns("wb"));
     TWatchedRun r(fw);
     r.run->SetNoChkMac(false);
-    QVERIFY(r.run->cxButtonStartUpClick());
+    QVERIFY(r.run->Start());
     {
         VIREO_ENTER_NS(modScope, un.Net.Ns("mod"));
         TBootpPacket p = TBootpPacket::Zeroed();
@@ -230,7 +263,7 @@ void TstFwUpRun::macMismatchThenRightMac()
     QTRY_COMPARE_WITH_TIMEOUT(r.w.iEnded, 1, 20000);
     QVERIFY2(r.w.bSuccess, qPrintable(r.w.sFailText));
     QVERIFY(un.WaitFor("upgrade-ok"));
-    r.run->FormClose();
+    r.run->Close();
 }
 
 void TstFwUpRun::identifierMismatchFails()
@@ -244,7 +277,7 @@ void TstFwUpRun::identifierMismatchFails()
 
     VIREO_ENTER_NS(scope, un.Net.Ns("wb"));
     TWatchedRun r(fw);
-    QVERIFY(r.run->cxButtonStartUpClick());
+    QVERIFY(r.run->Start());
     QTRY_COMPARE_WITH_TIMEOUT(r.w.iEnded, 1, 10000);
     QVERIFY(!r.w.bSuccess);
     QCOMPARE(r.w.iFailedStep, 1);
@@ -254,7 +287,7 @@ void TstFwUpRun::identifierMismatchFails()
     // The module got no answer: the run ended, so its repeated requests are not answered.
     QTest::qWait(800);
     QVERIFY(!un.Out.contains("bootp-answer"));
-    r.run->FormClose();
+    r.run->Close();
 }
 
 void TstFwUpRun::noBootpRequestWithinLimit()
@@ -268,7 +301,7 @@ void TstFwUpRun::noBootpRequestWithinLimit()
 
     VIREO_ENTER_NS(scope, un.Net.Ns("wb"));
     TWatchedRun r(fw, 2, 250);   // 2-second limit, ticks every 250 ms
-    QVERIFY(r.run->cxButtonStartUpClick());
+    QVERIFY(r.run->Start());
     QTRY_COMPARE_WITH_TIMEOUT(r.w.iEnded, 1, 10000);
     QCOMPARE(r.w.iFailedStep, 0);
     QCOMPARE(r.w.sFailText, QStringLiteral("1. 进入升级状态(超过2s,失败)"));
@@ -277,7 +310,7 @@ void TstFwUpRun::noBootpRequestWithinLimit()
     QVERIFY(r.w.Steps[0].contains(QStringLiteral("1. 进入升级状态(2s,请稍等)")));
     QVERIFY(r.w.Steps[0].contains(QStringLiteral("1. 进入升级状态(0s,请稍等)")));
     QVERIFY(un.WaitFor("upgrade-mode " + cModMac.toLatin1()));
-    r.run->FormClose();
+    r.run->Close();
 }
 
 void TstFwUpRun::fourByteFileIsRefused()
@@ -291,7 +324,7 @@ void TstFwUpRun::fourByteFileIsRefused()
 
     VIREO_ENTER_NS(scope, un.Net.Ns("wb"));
     TWatchedRun r(fw, 2, 250);
-    QVERIFY(r.run->cxButtonStartUpClick());   // 4 bytes are enough to start
+    QVERIFY(r.run->Start());   // 4 bytes are enough to start
     QVERIFY(un.WaitFor("upgrade-failed"));
     QVERIFY2(un.Out.contains("error 2"), un.Out.constData());   // access violation
     // The wait for a read request goes on until its limit.
@@ -299,7 +332,7 @@ void TstFwUpRun::fourByteFileIsRefused()
     QCOMPARE(r.w.iFailedStep, 1);
     QCOMPARE(r.w.sFailText, QStringLiteral("2. 验证升级信息(超过2s,失败)"));
     QCOMPARE(r.run->StepCaption(0), QStringLiteral("1. 进入升级状态(成功)"));
-    r.run->FormClose();
+    r.run->Close();
 }
 
 void TstFwUpRun::twoRunsAtOnce()
@@ -315,31 +348,29 @@ void TstFwUpRun::twoRunsAtOnce()
     const QString macB = QStringLiteral("02560000AA02");
 
     VIREO_ENTER_NS(scope, un.Net.Ns("wb"));
-    auto svr = std::make_shared<TFwUpSvr>();
-    auto runA = TFwUpRun::Make(svr);
-    auto runB = TFwUpRun::Make(svr);
-    TRunWatch wa, wb;
-    wa.Attach(*runA);
-    wb.Attach(*runB);
-    runA->ParamInit(fwA, cModMac, TTestNet::cModIp1, TTestNet::cWbIp1, -1);
-    runB->ParamInit(fwB, macB, "198.18.1.3", TTestNet::cWbIp1, -1);
+    TWatchedRun a(fwA);
+    TWatchedRun b(fwB, TFwUpRun::cDefLimitSec, 1000, a.svr, macB, "198.18.1.3");
+    const std::shared_ptr<TFwUpSvr> &svr = a.svr;
+    const std::shared_ptr<TFwUpRun> &runA = a.run, &runB = b.run;
+    const TRunWatch &wa = a.w, &wb = b.w;
     runA->SetNoChkMac(false);
     runB->SetNoChkMac(false);
-    QVERIFY(runA->cxButtonStartUpClick());
-    QVERIFY(runB->cxButtonStartUpClick());
+    QVERIFY(runA->Start());
+    QVERIFY(runB->Start());
     // A second run for a module that already has one does not start.
     auto runA2 = TFwUpRun::Make(svr);
     runA2->ParamInit(fwB, cModMac, TTestNet::cModIp1, TTestNet::cWbIp1, -1);
-    QVERIFY(!runA2->cxButtonStartUpClick());
+    QVERIFY(!runA2->Start());
+    QCOMPARE(runA2->StartFail(), sfDevIpInUse);
     QTRY_VERIFY_WITH_TIMEOUT(wa.iEnded == 1 && wb.iEnded == 1, 20000);
     QVERIFY2(wa.bSuccess && wb.bSuccess, qPrintable(wa.sFailText + " / " + wb.sFailText));
     QVERIFY(un.WaitFor("upgrade-ok " + macB.toLatin1()));
     QVERIFY(un.WaitFor("upgrade-ok " + cModMac.toLatin1()));
     QVERIFY(un.Out.contains(QStringLiteral("upgrade-ok %1 150000 ").arg(cModMac).toLatin1() + Sha256From4(fwA)));
     QVERIFY(un.Out.contains(QStringLiteral("upgrade-ok %1 120000 ").arg(macB).toLatin1() + Sha256From4(fwB)));
-    runA->FormClose();
+    runA->Close();
     QVERIFY(svr->GetbServerActive());   // B still observes
-    runB->FormClose();
+    runB->Close();
     QVERIFY(!svr->GetbServerActive());
 }
 
@@ -354,10 +385,10 @@ void TstFwUpRun::closedDuringTransfer()
 
     VIREO_ENTER_NS(scope, un.Net.Ns("wb"));
     TWatchedRun r(fw);
-    QVERIFY(r.run->cxButtonStartUpClick());
+    QVERIFY(r.run->Start());
     QTRY_VERIFY_WITH_TIMEOUT(r.run->StepCaption(2) == QStringLiteral("3. 传输固件(请耐心等待...)"), 10000);
     QCOMPARE(r.svr->Tftp().RunningTransfers(), 1);
-    r.run->FormClose();
+    r.run->Close();
     QVERIFY(!r.svr->GetbServerActive());
     QCOMPARE(r.svr->Tftp().RunningTransfers(), 0);
     QTest::qWait(300);
@@ -407,9 +438,32 @@ void TstFwUpRun::companion()
         // The steps are shown as they change, the countdown included.
         QVERIFY(text.contains(QStringLiteral("1. 进入升级状态(30s,请稍等)")) ||
                 text.contains(QStringLiteral("1. 进入升级状态(成功)")));
-        QVERIFY(text.indexOf(QStringLiteral("2. 验证升级信息(成功)")) < text.indexOf(QStringLiteral("3. 传输固件(成功)")));
+        QVERIFY2(InOrder(text, {QStringLiteral("1. 进入升级状态(成功)"), QStringLiteral("2. 验证升级信息(成功)"),
+                                QStringLiteral("3. 传输固件(成功)")}),
+                 qPrintable(text));
         QVERIFY(un.WaitFor("upgrade-ok " + cModMac.toLatin1() + " 30000 " + Sha256From4(fw)));
     }
+}
+
+// Port 67 is held by another program: the companion says that the upgrade service cannot start.
+void TstFwUpRun::companionSaysWhyItCannotStart()
+{
+    TUpgradeNet un;
+    un.Build();
+    VIREO_REQUIRE_TESTNET(un.Net);
+    QUdpSocket holder;
+    QString err;
+    QVERIFY2(BindInNs(holder, un.Net.Ns("wb"), QHostAddress(TTestNet::cWbIp1), 67, &err), qPrintable(err));
+    QTemporaryDir dir;
+    const QString fw = WriteFirmware(dir, "fw.bin", "VR01", 100);
+    QByteArray output;
+    const int rc = un.Net.Run(un.Net.Ns("wb"), QStringLiteral(VIREO_BIN_DIR "/vireo-cli"),
+                              {"upgrade", "--mac", cModMac, "--ip", TTestNet::cModIp1, "--file", fw}, &output, 40000);
+    const QString text = QString::fromUtf8(output);
+    QVERIFY2(rc == 3, qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("the upgrade could not start: ") +
+                           TFwUpRun::StartFailText(sfServerNotStarted)),
+             qPrintable(text));
 }
 
 QTEST_GUILESS_MAIN(TstFwUpRun)

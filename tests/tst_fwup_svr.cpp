@@ -18,7 +18,9 @@
 #include <QUdpSocket>
 #include <QtTest>
 
+#include <atomic>
 #include <mutex>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -51,12 +53,9 @@ public:
         AStream = std::move(b);
         GrantAccess = true;
     }
-    void HandleTftpUdpRead(const QByteArray &, const TrSocketBinding &) override {}
-    void ParamInit(const QString &, const QString &, const QString &, const QString &, int) override {}
-    bool StartUp(const QString &, const QString &, const QString &, const QString &, int) override { return false; }
     QString GetDevIp() override { return sDevIp; }
     bool GetbEnable() override { return bEnable; }
-    void SetbEnable(bool Value) override { bEnable = Value; }
+
     int BootpCount()
     {
         std::lock_guard<std::mutex> g(Mx);
@@ -110,7 +109,46 @@ private Q_SLOTS:
     void lastObserverStopsServer();
     void realClientsUnderLoss_data();
     void realClientsUnderLoss();
+    void logWriterReplacedWhileListenersLog();
 };
+
+// Listener threads log every datagram while the window replaces the server's log writer and
+// panes go away with their writers: nothing freed is used again (the sanitizer build reports
+// it), and the writer made last still receives the lines. The BOOTP handler is called straight
+// from worker threads as the port-67 listeners call it, so no network is needed.
+void TstFwUpSvr::logWriterReplacedWhileListenersLog()
+{
+    TFwUpSvr svr;
+    const TrSocketBinding from{"198.18.1.1", 67, "0.0.0.0", 68, 0};
+    const QByteArray request = BootpRequest();
+    std::atomic<bool> stop{false};
+    std::atomic<int> logged{0};
+    std::vector<std::thread> listeners;
+    for (int t = 0; t < 2; ++t)
+        listeners.emplace_back([&] {
+            while (!stop) {
+                svr.Server67().OnUdpRead(request, from);
+                ++logged;
+            }
+        });
+    for (int pane = 0; pane < 40; ++pane) {
+        auto view = std::make_unique<TRecordingLogPane>();
+        for (int writer = 0; writer < 5; ++writer) {
+            svr.CreatLogCtrl(view.get());   // frees the previous writer
+            QCoreApplication::processEvents();
+        }
+        view.reset();   // the pane frees its writer while the server still logs through it
+    }
+    stop = true;
+    for (std::thread &t : listeners)
+        t.join();
+    QVERIFY(logged > 0);
+
+    TRecordingLogPane last;
+    svr.CreatLogCtrl(&last);
+    std::thread([&] { svr.Server67().OnUdpRead(request, from); }).join();
+    QTRY_VERIFY(last.View().Contains("[BOOTP] 198.18.1.1:67 <- 0.0.0.0:68"));
+}
 
 void TstFwUpSvr::bindingsFollowLocalAddresses()
 {

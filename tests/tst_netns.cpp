@@ -37,11 +37,15 @@ std::unique_ptr<QUdpSocket> BoundSocket(const QString& ANs, const QString& AIp, 
   return socket;
 }
 
+// ACi: the child's CI variable (a null text: unset).
 QByteArray RunChild(const QByteArray& AMode, const QStringList& AArgs = {}, const QStringList& APrefix = {},
-                    int* AExit = nullptr) {
+                    int* AExit = nullptr, const QString& ACi = QString()) {
   QProcess child;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("VIREO_NETNS_CHILD"), QString::fromLatin1(AMode));
+  env.remove(QStringLiteral("CI"));
+  if (!ACi.isNull())
+    env.insert(QStringLiteral("CI"), ACi);
   child.setProcessEnvironment(env);
   child.setProcessChannelMode(QProcess::MergedChannels);
   const QStringList command = APrefix + QStringList{QCoreApplication::applicationFilePath()} + AArgs;
@@ -274,7 +278,7 @@ class TstNetns : public QObject {
   // clean-up of stale namespaces.
   void cleanupAfterFailureAndCrash() {
     if (geteuid() != 0)
-      QSKIP("cannot create network namespaces: not running as root");
+      VIREO_NO_TESTNET("cannot create network namespaces: not running as root");
     int exitCode = 0;
     const QByteArray failed = RunChild("test", {QStringLiteral("failsWithNetwork")}, {}, &exitCode);
     const QString failedPrefix = PrefixIn(failed);
@@ -291,7 +295,18 @@ class TstNetns : public QObject {
     QVERIFY(TTestNet::ExistingNamespaces(crashedPrefix).isEmpty());
   }
 
-  void withoutRootTestsSkip() {
+  // Without root a test that needs namespaces skips, except under CI, where it fails.
+  void withoutRootTestsSkipOrFailUnderCi_data() {
+    QTest::addColumn<QString>("ci");
+    QTest::addColumn<bool>("fails");
+    QTest::newRow("no CI") << QString() << false;
+    QTest::newRow("CI=false") << QStringLiteral("false") << false;
+    QTest::newRow("CI=true") << QStringLiteral("true") << true;
+  }
+
+  void withoutRootTestsSkipOrFailUnderCi() {
+    QFETCH(QString, ci);
+    QFETCH(bool, fails);
     if (geteuid() != 0)
       QSKIP("already running without root: the other tests show the skip");
     if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
@@ -300,12 +315,17 @@ class TstNetns : public QObject {
     const QByteArray out = RunChild("test", {QStringLiteral("needsNetwork")},
                                     {QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"),
                                      QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups")},
-                                    &exitCode);
+                                    &exitCode, ci);
     if (out.contains("setpriv: failed to execute"))
       QSKIP("the test program cannot be run by an unprivileged user from where it was built");
-    QVERIFY2(out.contains("SKIP") && out.contains("cannot create network namespaces: not running as root"),
-             out.constData());
-    QCOMPARE(exitCode, 0);
+    QVERIFY2(out.contains("cannot create network namespaces: not running as root"), out.constData());
+    if (fails) {
+      QVERIFY2(out.contains("FAIL!") && out.contains("CI=true needs network namespaces"), out.constData());
+      QVERIFY(exitCode != 0);
+    } else {
+      QVERIFY2(out.contains("SKIP"), out.constData());
+      QCOMPARE(exitCode, 0);
+    }
   }
 };
 

@@ -270,7 +270,8 @@ class TstRichEditCtrl : public QObject {
     auto* pane = new TRecordingLogPane;
     std::shared_ptr<TLogQueue> queue = pane->Queue();
     delete pane;
-    std::thread([queue] { queue->Post(TrLogEntry{{TrLogLine{QStringLiteral("late")}}}); }).join();
+    const TrLogLine late{QStringLiteral("late"), TrLogColour::WindowText(), false, 8};
+    std::thread([queue, late] { queue->Post(TrLogEntry{{late}}); }).join();
     QCoreApplication::processEvents();
     QVERIFY(queue.use_count() == 1);
   }

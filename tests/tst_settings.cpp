@@ -43,7 +43,7 @@ QString FieldText(const QString &AsName)
         {"FwUpDevIp", [] { return IniFwUp->FwUpDevIp(); }},
         {"FwUpLoIp", [] { return IniFwUp->FwUpLoIp(); }},
         {"FwUpPath", [] { return IniFwUp->FwUpPath(); }},
-        {"FwUpChkMac", [] { return QString::number(int(IniFwUp->FwUpChkMac())); }},
+        {"FwUpNoChkMac", [] { return QString::number(int(IniFwUp->FwUpNoChkMac())); }},
     };
     const auto it = fields.find(AsName);
     return it == fields.end() ? QStringLiteral("<no such field %1>").arg(AsName) : it->second();
@@ -100,7 +100,7 @@ void TestSettings::firstRunCreatesFile()
     QCOMPARE(FieldText("SearchWord"), gsDefSearchWord);
     QCOMPARE(FieldText("SearchPort"), QStringLiteral("48899"));
     QCOMPARE(FieldText("FwUpPath"), QString());
-    QCOMPARE(FieldText("FwUpChkMac"), QStringLiteral("1"));
+    QCOMPARE(FieldText("FwUpNoChkMac"), QStringLiteral("1"));
     QVERIFY(!QFile::exists(FsPath));  // loading never creates the file
 
     QCOMPARE(IniSaveAndFree(FsPath), QStringList());
@@ -129,10 +129,10 @@ void TestSettings::readValues_data()
                                        << "ATMaxSendBufLen" << "2";
     QTest::newRow("empty integer: default") << QByteArray("[AT]\nSendOrdersDelayMs=\n")
                                             << "ATSendOrdersDelayMs" << "80";
-    QTest::newRow("ChkMac 0") << QByteArray("[FwUp]\nChkMac=0\n") << "FwUpChkMac" << "0";
-    QTest::newRow("ChkMac 2") << QByteArray("[FwUp]\nChkMac=2\n") << "FwUpChkMac" << "1";
-    QTest::newRow("ChkMac yes: default") << QByteArray("[FwUp]\nChkMac=yes\n") << "FwUpChkMac" << "1";
-    QTest::newRow("ChkMac $0") << QByteArray("[FwUp]\nChkMac=$0\n") << "FwUpChkMac" << "0";
+    QTest::newRow("ChkMac 0") << QByteArray("[FwUp]\nChkMac=0\n") << "FwUpNoChkMac" << "0";
+    QTest::newRow("ChkMac 2") << QByteArray("[FwUp]\nChkMac=2\n") << "FwUpNoChkMac" << "1";
+    QTest::newRow("ChkMac yes: default") << QByteArray("[FwUp]\nChkMac=yes\n") << "FwUpNoChkMac" << "1";
+    QTest::newRow("ChkMac $0") << QByteArray("[FwUp]\nChkMac=$0\n") << "FwUpNoChkMac" << "0";
     QTest::newRow("names in other case") << QByteArray("[search]\r\nPORT=48900\r\n") << "SearchPort" << "48900";
     QTest::newRow("empty word stays empty") << QByteArray("[Search]\nWord=\n") << "SearchWord" << "";
     QTest::newRow("key in another section") << QByteArray("[FwUp]\nPort=1\n[Search]\n") << "SearchPort" << "48899";

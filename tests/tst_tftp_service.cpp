@@ -99,6 +99,7 @@ private Q_SLOTS:
     void silentPeerEndsAsFailure();
     void stoppingCancelsRunningTransfers();
     void parallelPeers();
+    void statusHandlerMayAskForRunningTransfers();
 };
 
 void TstTftpService::negotiation_data()
@@ -375,6 +376,34 @@ void TstTftpService::parallelPeers()
         QVERIFY(r->Data == served.Content);
     }
     QTRY_COMPARE(served.iCompleted.load(), 3);
+}
+
+// A status bar asks the service for its running transfers from inside the status handler: no
+// lock of the service may be held while a handler runs (it would never return).
+void TstTftpService::statusHandlerMayAskForRunningTransfers()
+{
+    TServedFile served(RandomBytes(3000));
+    std::mutex mx;
+    QStringList seen;   // each status text with the count it saw
+    served.Svr.OnStatus = [&](const QString &AsText) {
+        const int running = served.Svr.RunningTransfers();
+        std::lock_guard<std::mutex> g(mx);
+        seen << QStringLiteral("%1 | %2").arg(running).arg(AsText);
+    };
+    served.Svr.OnTransferComplete = [&](bool AbOk, const TPeerInfo &) {
+        const int running = served.Svr.RunningTransfers();
+        std::lock_guard<std::mutex> g(mx);
+        seen << QStringLiteral("%1 | complete %2").arg(running).arg(AbOk);
+        ++served.iCompleted;
+    };
+    QVERIFY(served.Start());
+    const TrTftpFetchResult r = TftpFetch(served.Fetch());
+    QVERIFY2(r.bOk, qPrintable(r.sError));
+    QTRY_COMPARE(served.iCompleted.load(), 1);
+    std::lock_guard<std::mutex> g(mx);
+    QCOMPARE(seen.size(), 3);
+    QVERIFY2(seen.at(0).startsWith("1 | ") && seen.at(0).contains("transfer started"), qPrintable(seen.at(0)));
+    QCOMPARE(seen.at(2), QStringLiteral("0 | complete 1"));   // the transfer is no longer counted
 }
 
 QTEST_GUILESS_MAIN(TstTftpService)

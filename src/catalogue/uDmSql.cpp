@@ -9,8 +9,6 @@
 #include <QSqlQuery>
 #include <QUrl>
 
-std::unique_ptr<TDataModuleSql> DataModuleSql;
-
 const QString TDataModuleSql::csDefDbFile = QStringLiteral("Cmdbase.db");
 
 // Every path of up to five category levels below 'Dev', with each command of any category

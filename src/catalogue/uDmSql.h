@@ -59,6 +59,3 @@ private:
     std::unique_ptr<QSqlQuery> FQuery;
     TDataSet FDataSet;
 };
-
-// The application-wide instance, created at start-up after the main window.
-extern std::unique_ptr<TDataModuleSql> DataModuleSql;

@@ -22,7 +22,7 @@ TFwUpRun::TFwUpRun(std::shared_ptr<ISubject_FwUp> APIFwUpSvr, int AiLimitSec, in
     for (int i = 0; i < cStepCount; ++i)
         FCaptions[i] = StepFormat(i).arg(QString());
     TimerGlb.setInterval(AiTickMs);
-    connect(&TimerGlb, &QTimer::timeout, this, [this] { TimerGlbTimer(); });
+    connect(&TimerGlb, &QTimer::timeout, this, [this] { Tick(); });
     TimerGlb.start();
 }
 
@@ -72,13 +72,49 @@ bool TFwUpRun::NoChkMac() const
     return FbNoChkMac;
 }
 
-bool TFwUpRun::cxButtonStartUpClick()
+QString TFwUpRun::StartFailText(TeFwUpStartFail AReason)
+{
+    switch (AReason) {
+    case sfNone: return QString();
+    case sfServerNotStarted: return QStringLiteral("升级服务无法启动(端口9、67、69被占用或无权限)");
+    case sfBadMac: return QStringLiteral("设备MAC无效(应为12位十六进制数)");
+    case sfBadDevIp: return QStringLiteral("设备IP无效");
+    case sfBadSvrIp: return QStringLiteral("本机IP无效");
+    case sfNoFile: return QStringLiteral("固件文件不存在");
+    case sfDevIpInUse: return QStringLiteral("该设备IP已在另一个升级窗口中");
+    case sfFileUnreadable: return QStringLiteral("固件文件无法读取");
+    case sfFileTooShort: return QStringLiteral("固件文件不足4字节");
+    }
+    return QString();
+}
+
+TeFwUpStartFail TFwUpRun::StartFail() const
+{
+    std::lock_guard<std::recursive_mutex> g(FMx);
+    return FStartFail;
+}
+
+bool TFwUpRun::Refuse(TeFwUpStartFail AReason)
+{
+    std::lock_guard<std::recursive_mutex> g(FMx);
+    FStartFail = AReason;
+    return false;
+}
+
+void TFwUpRun::SetClock(TStopwatch::TClock AClock)
+{
+    std::lock_guard<std::recursive_mutex> g(FMx);
+    SwWaitBootp.SetClock(AClock);
+    SwWaitTftp.SetClock(std::move(AClock));
+}
+
+bool TFwUpRun::Start()
 {
     for (int i = 0; i < cStepCount; ++i)
         ShowStepInfo(i, QString(), false);
     FFwUpSvr->UnregisterObserver(this);
     if (!FFwUpSvr->GetbServerActive() && !FFwUpSvr->StartServer())
-        return false;
+        return Refuse(sfServerNotStarted);
     QString file, mac, devIp, svrIp;
     int index;
     {
@@ -103,19 +139,26 @@ bool TFwUpRun::cxButtonStartUpClick()
 bool TFwUpRun::StartUp(const QString &AsFileName, const QString &AsMac, const QString &AsDevIp,
                        const QString &AsSvrIp, int AiBindingIndex)
 {
-    if (!IsMac(AsMac, QString()) || !IsIp(AsDevIp) || !IsIp(AsSvrIp) || !QFileInfo(AsFileName).isFile())
-        return false;
+    if (!IsMac(AsMac, QString()))
+        return Refuse(sfBadMac);
+    if (!IsIp(AsDevIp))
+        return Refuse(sfBadDevIp);
+    if (!IsIp(AsSvrIp))
+        return Refuse(sfBadSvrIp);
+    if (!QFileInfo(AsFileName).isFile())
+        return Refuse(sfNoFile);
     if (FFwUpSvr->ObserverDevIpExists(AsDevIp))
-        return false;
+        return Refuse(sfDevIpInUse);
     QFile f(AsFileName);
     if (!f.open(QIODevice::ReadOnly))
-        return false;
+        return Refuse(sfFileUnreadable);
     const QByteArray flag = f.read(4);
     f.close();
     if (flag.size() < 4)
-        return false;
+        return Refuse(sfFileTooShort);
     {
         std::lock_guard<std::recursive_mutex> g(FMx);
+        FStartFail = sfNone;
         FsFileFlag = flag;
         FsFileName = AsFileName;
         FsDevMac = AsMac;
@@ -130,12 +173,12 @@ bool TFwUpRun::StartUp(const QString &AsFileName, const QString &AsMac, const QS
         IniFwUp->SetFwUpDevIp(AsDevIp);
         IniFwUp->SetFwUpLoIp(AsSvrIp);
         IniFwUp->SetFwUpPath(AsFileName);
-        IniFwUp->SetFwUpChkMac(NoChkMac());
+        IniFwUp->SetFwUpNoChkMac(NoChkMac());
     }
     return true;
 }
 
-void TFwUpRun::FormClose()
+void TFwUpRun::Close()
 {
     FFwUpSvr->UnregisterObserver(this);
 }
@@ -161,6 +204,7 @@ void TFwUpRun::SetbEnable(bool Value)
         SwWaitTftp.Stop();
     }
     Post([this, Value] {
+        Q_EMIT enableChanged(Value);
         if (OnEnableChanged)
             OnEnableChanged(Value);
     });
@@ -175,12 +219,14 @@ void TFwUpRun::ShowStepInfo(int Index, const QString &Text, bool Failed)
     FCaptions[Index] = caption;
     FFailed[Index] = Failed;
     Post([this, Index, caption, Failed] {
+        Q_EMIT stepInfo(Index, caption, Failed);
         if (OnStepInfo)
             OnStepInfo(Index, caption, Failed);
     });
     if (Failed) {
         SetbEnable(false);
         Post([this, Index, caption] {
+            Q_EMIT runEnded(false, Index, caption);
             if (OnRunEnded)
                 OnRunEnded(false, Index, caption);
         });
@@ -267,6 +313,7 @@ void TFwUpRun::HandleTftpTransferComplete(bool Success, const TPeerInfo &PeerInf
         ShowStepInfo(2, QStringLiteral("成功"), false);
         const QString caption = FCaptions[2];
         Post([this, caption] {
+            Q_EMIT runEnded(true, 2, caption);
             if (OnRunEnded)
                 OnRunEnded(true, 2, caption);
         });
@@ -274,8 +321,6 @@ void TFwUpRun::HandleTftpTransferComplete(bool Success, const TPeerInfo &PeerInf
         ShowStepInfo(2, QStringLiteral("失败"), true);
     }
 }
-
-void TFwUpRun::HandleTftpUdpRead(const QByteArray &, const TrSocketBinding &) {}
 
 void TFwUpRun::CheckWait(TStopwatch &ASw, int AiIndex)
 {
@@ -290,7 +335,7 @@ void TFwUpRun::CheckWait(TStopwatch &ASw, int AiIndex)
     }
 }
 
-void TFwUpRun::TimerGlbTimer()
+void TFwUpRun::Tick()
 {
     std::lock_guard<std::recursive_mutex> g(FMx);
     CheckWait(SwWaitBootp, 0);

@@ -39,18 +39,30 @@ TFwUpSvr::~TFwUpSvr()
 
 TRichEditCtrl *TFwUpSvr::CreatLogCtrl(TLogPane *ARichEdit)
 {
-    if (FLogCtrl)
-        delete FLogCtrl.data();
+    const QPointer<TRichEditCtrl> previous = FLogCtrl;
     auto *ctrl = new TRichEditCtrl(ARichEdit, QString());
     ctrl->SetHeadFilter(TsetHeadType{htLineType, htWhois, htTime});
     ctrl->SetMsgFontSize(12);
+    {
+        std::lock_guard<std::mutex> g(FLogLock);
+        FLogSink = ctrl->Sink();
+    }
     FLogCtrl = ctrl;
+    // A listener thread still logging through the previous writer's sink finishes its line,
+    // which is then dropped; the sink stays valid as long as that thread holds it.
+    delete previous.data();
     return ctrl;
+}
+
+std::shared_ptr<TLogSink> TFwUpSvr::LogSink() const
+{
+    std::lock_guard<std::mutex> g(FLogLock);
+    return FLogSink;
 }
 
 void TFwUpSvr::DoLog(const QString &AsMsg, TeLineType ALineType, const QString &AsWhois, THexAscType AHat)
 {
-    TRichEditCtrl *log = FLogCtrl.data();
+    const std::shared_ptr<TLogSink> log = LogSink();
     if (!log)
         return;
     const THexAscType hat = ALineType < ltHint ? AHat : haUnknow;
@@ -82,13 +94,14 @@ bool TFwUpSvr::IsIpChanged()
 
 bool TFwUpSvr::IsPortFree(quint16 AiPort)
 {
-    if (!FLogCtrl)
-        return true;
+    const std::shared_ptr<TLogSink> log = LogSink();
+    if (!log || !log->IsAttached())
+        return true;   // no writer (never made, or gone with its pane): no look-up
     const int pid = GetUdpPortPid(AiPort);
     if (pid <= 0)
         return true;
     const QString path = GetProcessPath(pid);
-    FLogCtrl->AddWarn(QStringLiteral("端口被占用\r\n端口号: %1\r\n进程ID: %2\r\n路径: %3").arg(AiPort).arg(pid).arg(path));
+    log->AddWarn(QStringLiteral("端口被占用\r\n端口号: %1\r\n进程ID: %2\r\n路径: %3").arg(AiPort).arg(pid).arg(path));
     return false;
 }
 

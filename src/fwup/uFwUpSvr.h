@@ -3,7 +3,12 @@
 // their BOOTP requests (port 67) and serves their firmware by TFTP (port 69)
 // on every local IPv4 address. It decides nothing about one upgrade: it
 // forwards what arrives to its observers and sends what they hand it.
-// Its network work runs on its own threads; so do the observers' handlers.
+// Its network work runs on its own threads; so do the observers' handlers:
+// HandleBootpPkt on a port-67 listener thread, HandleReadFile on a port-69
+// listener thread, HandleTftpTransferComplete on a TFTP transfer thread. No
+// lock of the server is held while an observer runs, so a handler may call
+// any operation of the server. StartServer, StopServer, RegisterObserver,
+// UnregisterObserver and CreatLogCtrl are called on the window's thread.
 
 #include "uObservers.h"
 #include "uTftpSvr.h"
@@ -73,7 +78,13 @@ private:
     TUdpBindings IdUDPServer9;
     TUdpBindings IdUDPServer67;
     TTftpServer IdTrivialFTPServer69;
+    std::shared_ptr<TLogSink> LogSink() const;
+
+    // The writer is owned by its pane and only touched on the thread that calls CreatLogCtrl;
+    // the listener threads log through its sink, which outlives both.
     QPointer<TRichEditCtrl> FLogCtrl;
+    mutable std::mutex FLogLock;   // guards FLogSink
+    std::shared_ptr<TLogSink> FLogSink;
     QStringList FIpLst;
     mutable std::mutex FObserversLock;
     std::vector<std::shared_ptr<IObserver_FwUp>> FObservers;

@@ -13,6 +13,9 @@
 class TLogPane;
 class TRichEditCtrl;
 
+// What the upgrade server calls on an upgrade run. The server calls the
+// Handle* operations on its listener and transfer threads (see uFwUpSvr.h),
+// GetbEnable before each of them, and GetDevIp from any thread.
 class IObserver_FwUp {
 public:
     virtual ~IObserver_FwUp() = default;
@@ -21,14 +24,9 @@ public:
     // May set GrantAccess and supply the stream to send, positioned where sending starts.
     virtual void HandleReadFile(const TPeerInfo &PeerInfo, bool &GrantAccess,
                                 std::unique_ptr<QIODevice> &AStream) = 0;
-    virtual void HandleTftpUdpRead(const QByteArray &AData, const TrSocketBinding &ABinding) = 0;
-    virtual void ParamInit(const QString &AsFileName, const QString &AsMac, const QString &AsDevIp,
-                           const QString &AsSvrIp, int AiBindingIndex) = 0;
-    virtual bool StartUp(const QString &AsFileName, const QString &AsMac, const QString &AsDevIp,
-                         const QString &AsSvrIp, int AiBindingIndex) = 0;
     virtual QString GetDevIp() = 0;
+    // An observer that answers false is passed over.
     virtual bool GetbEnable() = 0;
-    virtual void SetbEnable(bool Value) = 0;
 };
 
 class ISubject_FwUp {
@@ -46,6 +44,7 @@ public:
     virtual bool GetbServerActive() = 0;
     virtual bool StopServer() = 0;
     virtual bool StartServer() = 0;
-    // The pane owns the writer; the server keeps using it until the next call.
+    // The pane owns the writer. The server logs through it, from any of its threads, until the
+    // next call or until the writer goes with its pane; then its lines are dropped.
     virtual TRichEditCtrl *CreatLogCtrl(TLogPane *ARichEdit) = 0;
 };

@@ -225,10 +225,15 @@ void TTftpServer::StartTransfer(int AiIndex, const TrUdpAddr &AFrom, const TrTft
     const TPeerInfo peer{AFrom.ToIpText(), AFrom.usPort};
     const quint64 key = PeerKey(AFrom);
     TrRunning *raw = run.get();
-    std::lock_guard<std::mutex> g(FMx);
-    FActivePeers.insert(key);
+    {
+        std::lock_guard<std::mutex> g(FMx);
+        FActivePeers.insert(key);
+    }
+    // Handlers run without our lock: they may ask RunningTransfers() and the like.
     Status(QStringLiteral("%1:%2 transfer started (blksize %3, windowsize %4)")
                .arg(peer.PeerIP).arg(peer.PeerPort).arg(neg.iBlkSize).arg(neg.iWindowSize));
+    // The thread is made under the lock so that ReapFinished never sees the entry without it.
+    std::lock_guard<std::mutex> g(FMx);
     raw->Thread = std::thread([this, raw, peer, key] {
         const bool ok = raw->Transfer->Run();
         Status(QStringLiteral("%1:%2 %3").arg(peer.PeerIP).arg(peer.PeerPort).arg(raw->Transfer->sStatus()));

@@ -38,7 +38,10 @@ public:
     TrTftpLimits Limits;
     bool bCapBlkSizeToMtu = true;   // no blocks that need IP fragments on the request's interface
 
-    // Events, set before activation; they run on listener and transfer threads.
+    // Events, set before activation. OnReadFile, OnUdpRead and the status of a request run on
+    // the listener thread of the binding that received it; OnTransferComplete and the status
+    // texts of a transfer run on that transfer's thread. No lock of the service is held while
+    // an event runs, so a handler may call any operation (RunningTransfers, for a status bar).
     TReadFileEvent OnReadFile;
     TTransferCompleteEvent OnTransferComplete;
     TUdpReadEvent OnUdpRead;

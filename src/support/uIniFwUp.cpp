@@ -21,7 +21,7 @@ void TIniFwUp::LoadSettings(const TIniFile *Ini)
     FFwUpDevIp = Ini->ReadString(csSection, csDevIp, QString());
     FFwUpLoIp = Ini->ReadString(csSection, csLoIp, QString());
     FFwUpPath = Ini->ReadString(csSection, csPath, QString());
-    FFwUpChkMac = Ini->ReadBool(csSection, csChkMac, true);
+    FFwUpNoChkMac = Ini->ReadBool(csSection, csChkMac, true);
 }
 
 bool TIniFwUp::SaveSettings(TIniFile *Ini, QString *AsError) const
@@ -31,7 +31,7 @@ bool TIniFwUp::SaveSettings(TIniFile *Ini, QString *AsError) const
                     && Ini->WriteString(csSection, csDevIp, FFwUpDevIp)
                     && Ini->WriteString(csSection, csLoIp, FFwUpLoIp)
                     && Ini->WriteString(csSection, csPath, FFwUpPath)
-                    && Ini->WriteBool(csSection, csChkMac, FFwUpChkMac);
+                    && Ini->WriteBool(csSection, csChkMac, FFwUpNoChkMac);
     if (!ok && AsError) *AsError = Ini->LastError();
     return ok;
 }

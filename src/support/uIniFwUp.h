@@ -19,9 +19,10 @@ public:
     void SetFwUpLoIp(const QString &AsValue) { FFwUpLoIp = AsValue; }
     const QString &FwUpPath() const { return FFwUpPath; }
     void SetFwUpPath(const QString &AsValue) { FFwUpPath = AsValue; }
-    // True: the box "不验证MAC" is ticked and the MAC is not compared.
-    bool FwUpChkMac() const { return FFwUpChkMac; }
-    void SetFwUpChkMac(bool AbValue) { FFwUpChkMac = AbValue; }
+    // Stored as "ChkMac", whose true means the opposite of its name: the box "不验证MAC" is
+    // ticked and the MAC of a boot request is not compared.
+    bool FwUpNoChkMac() const { return FFwUpNoChkMac; }
+    void SetFwUpNoChkMac(bool AbValue) { FFwUpNoChkMac = AbValue; }
 
     void LoadSettings(const TIniFile *Ini);
     bool SaveSettings(TIniFile *Ini, QString *AsError = nullptr) const;
@@ -33,7 +34,7 @@ private:
     QString FFwUpDevIp;
     QString FFwUpLoIp;
     QString FFwUpPath;
-    bool FFwUpChkMac = true;
+    bool FFwUpNoChkMac = true;
 };
 
 extern std::unique_ptr<TIniFwUp> IniFwUp;

@@ -35,20 +35,34 @@ TLogQueue::TLogQueue(TLogPane* APane) : d(std::make_unique<TPrivate>()) {
 TLogQueue::~TLogQueue() = default;
 
 void TLogQueue::Post(TrLogEntry&& AEntry) {
+  if (Enqueue(std::move(AEntry)))
+    Deliver();
+}
+
+bool TLogQueue::Enqueue(TrLogEntry&& AEntry) {
   QMutexLocker lock(&d->FMutex);
   if (!d->FPane)
-    return;  // the pane is gone: the entry is dropped
+    return false;  // the pane is gone: the entry is dropped
   d->FEntries.push_back(std::move(AEntry));
   TLogPane* pane = d->FPane;
-  if (QThread::currentThread() == pane->thread()) {
-    lock.unlock();
-    pane->ScheduleFlush();
-    return;
-  }
-  if (!d->FbWakePending) {
+  if (QThread::currentThread() != pane->thread() && !d->FbWakePending) {
     d->FbWakePending = true;
+    // Only posts an event: no code of the pane runs here.
     QMetaObject::invokeMethod(pane, [pane] { pane->ScheduleFlush(); }, Qt::QueuedConnection);
   }
+  return true;
+}
+
+void TLogQueue::Deliver() {
+  TLogPane* pane = nullptr;
+  {
+    QMutexLocker lock(&d->FMutex);
+    if (!d->FPane || QThread::currentThread() != d->FPane->thread())
+      return;
+    pane = d->FPane;
+  }
+  // The pane lives on this thread, so it cannot go before the call below.
+  pane->ScheduleFlush();
 }
 
 TLogPane::TLogPane(ILogView* AView, QObject* AParent)

@@ -79,7 +79,15 @@ class TLogQueue {
   TLogQueue& operator=(const TLogQueue&) = delete;
   ~TLogQueue();
 
+  // Enqueue, then Deliver.
   void Post(TrLogEntry&& AEntry);
+
+  // Queues one entry; false when the pane has gone (the entry is dropped). From another thread the
+  // pane is woken through its event loop; on the pane's own thread nothing is applied until
+  // Deliver(), which a caller holding a lock of its own calls after releasing it.
+  bool Enqueue(TrLogEntry&& AEntry);
+  // On the pane's thread: applies what is queued (or starts the batch timer). Elsewhere: nothing.
+  void Deliver();
 
  private:
   friend class TLogPane;

@@ -85,11 +85,11 @@ QString NormaliseBreaks(QString AsText) {
 }  // namespace
 
 TRichEditCtrl::TRichEditCtrl(TLogPane* AOwner, const QString& aWhois)
-    : QObject(AOwner), FEdt(AOwner ? AOwner->Queue() : nullptr), FWhois(aWhois) {}
+    : QObject(AOwner), FSink(std::make_shared<TLogSink>(AOwner ? AOwner->Queue() : nullptr, aWhois)) {}
 
 TRichEditCtrl::~TRichEditCtrl() {
-  // An append still running on another thread finishes before the writer goes.
-  QMutexLocker lock(&FLock);
+  // Whoever still holds the sink logs into nothing from now on.
+  FSink->Detach();
 }
 
 const TrLineLook& TRichEditCtrl::LineLook(TeLineType ALineType) {
@@ -174,92 +174,114 @@ TrLogEntry TRichEditCtrl::BuildEntry(TsetHeadType AFilter, int AiHeadFontSize, i
   return entry;
 }
 
-void TRichEditCtrl::AddLine(const QString& asMsg, TeLineType aLineType, const QString& asWhois,
-                            THexAscType aHat, const QString& asMd) {
-  QMutexLocker lock(&FLock);
-  if (!FEdt)
-    return;
-  try {
-    TrLogEntry entry = BuildEntry(FHeadFilter, FHeadFontSize, FMsgFontSize, asMsg, aLineType, asWhois,
-                                  aHat, asMd, TrLogStamp::Now());
-    FEdt->Post(std::move(entry));
-  } catch (...) {
-    // A log line that cannot be written is lost; the caller carries on.
+TLogSink::TLogSink(std::shared_ptr<TLogQueue> AQueue, const QString& aWhois)
+    : FEdt(std::move(AQueue)), FWhois(aWhois) {}
+
+void TLogSink::AddLine(const QString& asMsg, TeLineType aLineType, const QString& asWhois, THexAscType aHat,
+                       const QString& asMd) {
+  std::shared_ptr<TLogQueue> queue;
+  {
+    // Building and queueing under one lock keeps this sink's entries in order; the pane's view
+    // is only reached after the lock is released (Deliver).
+    QMutexLocker lock(&FLock);
+    if (!FEdt)
+      return;
+    try {
+      TrLogEntry entry = TRichEditCtrl::BuildEntry(FHeadFilter, FHeadFontSize, FMsgFontSize, asMsg, aLineType,
+                                                   asWhois, aHat, asMd, TrLogStamp::Now());
+      if (!FEdt->Enqueue(std::move(entry)))
+        return;
+    } catch (...) {
+      // A log line that cannot be written is lost; the caller carries on.
+      return;
+    }
+    queue = FEdt;
   }
+  queue->Deliver();
 }
 
-void TRichEditCtrl::AddTx(const QString& sStr, THexAscType aHat, const QString& asMd) {
+void TLogSink::AddTx(const QString& sStr, THexAscType aHat, const QString& asMd) {
   AddLine(asMd + sStr, ltTx, Whois(), aHat, QString());
 }
 
-void TRichEditCtrl::AddRxOk(const QString& sStr, THexAscType aHat, const QString& asMd) {
+void TLogSink::AddRxOk(const QString& sStr, THexAscType aHat, const QString& asMd) {
   AddLine(asMd + sStr, ltRxOk, Whois(), aHat, QString());
 }
 
-void TRichEditCtrl::AddFixedForm(const QString& sStr, TeLineType aLineType, const QString& aTmpWhois,
-                                 const QString& asMd) {
+void TLogSink::AddFixedForm(const QString& sStr, TeLineType aLineType, const QString& aTmpWhois,
+                            const QString& asMd) {
   const QString whois = aTmpWhois.isEmpty() ? Whois() : aTmpWhois;
   AddLine(asMd + sStr, aLineType, whois, haUnknow, QString());
 }
 
-void TRichEditCtrl::AddWarn(const QString& sStr, const QString& aTmpWhois, const QString& asMd) {
+void TLogSink::AddWarn(const QString& sStr, const QString& aTmpWhois, const QString& asMd) {
   AddFixedForm(sStr, ltWarn, aTmpWhois, asMd);
 }
 
-void TRichEditCtrl::AddHint(const QString& sStr, const QString& aTmpWhois, const QString& asMd) {
+void TLogSink::AddHint(const QString& sStr, const QString& aTmpWhois, const QString& asMd) {
   AddFixedForm(sStr, ltHint, aTmpWhois, asMd);
 }
 
-void TRichEditCtrl::AddOk(const QString& sStr, const QString& aTmpWhois, const QString& asMd) {
+void TLogSink::AddOk(const QString& sStr, const QString& aTmpWhois, const QString& asMd) {
   AddFixedForm(sStr, ltOk, aTmpWhois, asMd);
 }
 
-TsetHeadType TRichEditCtrl::HeadFilter() const {
+bool TLogSink::IsAttached() const {
+  QMutexLocker lock(&FLock);
+  return FEdt != nullptr;
+}
+
+void TLogSink::Detach() {
+  QMutexLocker lock(&FLock);
+  FEdt.reset();
+}
+
+TsetHeadType TLogSink::HeadFilter() const {
   QMutexLocker lock(&FLock);
   return FHeadFilter;
 }
 
-void TRichEditCtrl::SetHeadFilter(TsetHeadType AValue) {
+void TLogSink::SetHeadFilter(TsetHeadType AValue) {
   QMutexLocker lock(&FLock);
   FHeadFilter = AValue;
 }
 
-int TRichEditCtrl::HeadFontSize() const {
+int TLogSink::HeadFontSize() const {
   QMutexLocker lock(&FLock);
   return FHeadFontSize;
 }
 
-void TRichEditCtrl::SetHeadFontSize(int AValue) {
+void TLogSink::SetHeadFontSize(int AValue) {
   QMutexLocker lock(&FLock);
   FHeadFontSize = AValue;
 }
 
-int TRichEditCtrl::MsgFontSize() const {
+int TLogSink::MsgFontSize() const {
   QMutexLocker lock(&FLock);
   return FMsgFontSize;
 }
 
-void TRichEditCtrl::SetMsgFontSize(int AValue) {
+void TLogSink::SetMsgFontSize(int AValue) {
   QMutexLocker lock(&FLock);
   FMsgFontSize = AValue;
 }
 
-QString TRichEditCtrl::Whois() const {
+QString TLogSink::Whois() const {
   QMutexLocker lock(&FLock);
   return FWhois;
 }
 
-void TRichEditCtrl::SetWhois(const QString& AValue) {
+void TLogSink::SetWhois(const QString& AValue) {
   QMutexLocker lock(&FLock);
   FWhois = AValue;
 }
 
-THexAscType TRichEditCtrl::DataHexAscType() const {
+THexAscType TLogSink::DataHexAscType() const {
   QMutexLocker lock(&FLock);
   return FDataHexAscType;
 }
 
-void TRichEditCtrl::SetDataHexAscType(THexAscType AValue) {
+void TLogSink::SetDataHexAscType(THexAscType AValue) {
   QMutexLocker lock(&FLock);
   FDataHexAscType = AValue;
 }

@@ -5,7 +5,7 @@
 
 #include <QDate>
 #include <QTime>
-#include <QRecursiveMutex>
+#include <QMutex>
 #include <QObject>
 #include <QString>
 
@@ -65,22 +65,21 @@ struct TrLineLook {
   bool bBold;
 };
 
-class TRichEditCtrl : public QObject {
-  Q_OBJECT
-
+// What a log writer needs to turn a message into an entry and hand it to its pane: its settings
+// and the pane's queue. The writer (TRichEditCtrl) is a QObject that its pane deletes; code on
+// other threads that logs through a writer keeps the writer's sink (TRichEditCtrl::Sink) instead
+// of the writer, so neither the writer nor the pane going away can leave it with a dangling
+// pointer: once the writer has gone the sink drops its entries (IsAttached() is false), and once
+// the pane has gone the queue drops them. Every operation is safe from any thread; one sink's
+// entries keep their order. No code of the pane or its view runs while the sink's lock is held.
+class TLogSink {
  public:
-  // AOwner is the pane: it owns the writer (QObject parent) and receives its entries. Create the
-  // writer on the pane's thread; it may then be used from any thread. The pane deletes its
-  // writers when it goes, so code on other threads must stop using a writer before its pane is
-  // destroyed (an append already running finishes first). An owner that keeps the writer while
-  // the pane may go first holds it in a QPointer.
-  TRichEditCtrl(TLogPane* AOwner, const QString& aWhois);
-  ~TRichEditCtrl() override;
+  TLogSink(std::shared_ptr<TLogQueue> AQueue, const QString& aWhois);
+  TLogSink(const TLogSink&) = delete;
+  TLogSink& operator=(const TLogSink&) = delete;
 
-  // Appends one entry. Safe from any thread; one writer's entries keep their order.
   void AddLine(const QString& asMsg, TeLineType aLineType, const QString& asWhois, THexAscType aHat,
                const QString& asMd = QString());
-
   void AddTx(const QString& sStr, THexAscType aHat = haUnknow, const QString& asMd = QString());
   void AddRxOk(const QString& sStr, THexAscType aHat = haUnknow, const QString& asMd = QString());
   void AddWarn(const QString& sStr, const QString& aTmpWhois = QString(), const QString& asMd = QString());
@@ -95,9 +94,73 @@ class TRichEditCtrl : public QObject {
   void SetMsgFontSize(int AValue);
   QString Whois() const;
   void SetWhois(const QString& AValue);
-  // Read by owners that turn bytes into text; the writer itself never uses it.
   THexAscType DataHexAscType() const;
   void SetDataHexAscType(THexAscType AValue);
+
+  // False once the writer has gone: entries are dropped from then on.
+  bool IsAttached() const;
+  // Called by the writer when it goes; waits for an append running on another thread.
+  void Detach();
+
+ private:
+  void AddFixedForm(const QString& sStr, TeLineType aLineType, const QString& aTmpWhois, const QString& asMd);
+
+  mutable QMutex FLock;
+  std::shared_ptr<TLogQueue> FEdt;  // entries go to the pane through its queue; null once detached
+  TsetHeadType FHeadFilter{htLineType, htWhois, htTime};
+  int FHeadFontSize = 8;
+  int FMsgFontSize = 24;
+  QString FWhois;
+  THexAscType FDataHexAscType = haHex;
+};
+
+class TRichEditCtrl : public QObject {
+  Q_OBJECT
+
+ public:
+  // AOwner is the pane: it owns the writer (QObject parent) and receives its entries. Create the
+  // writer on the pane's thread and delete it there (or let the pane do it). Its operations are
+  // safe from any thread, but the writer object itself may go whenever its pane does: code on
+  // other threads keeps Sink() instead, never the writer.
+  TRichEditCtrl(TLogPane* AOwner, const QString& aWhois);
+  ~TRichEditCtrl() override;
+
+  // The writer's settings and queue, for code on other threads (see TLogSink).
+  std::shared_ptr<TLogSink> Sink() const { return FSink; }
+
+  // Appends one entry. Safe from any thread; one writer's entries keep their order.
+  void AddLine(const QString& asMsg, TeLineType aLineType, const QString& asWhois, THexAscType aHat,
+               const QString& asMd = QString()) {
+    FSink->AddLine(asMsg, aLineType, asWhois, aHat, asMd);
+  }
+
+  void AddTx(const QString& sStr, THexAscType aHat = haUnknow, const QString& asMd = QString()) {
+    FSink->AddTx(sStr, aHat, asMd);
+  }
+  void AddRxOk(const QString& sStr, THexAscType aHat = haUnknow, const QString& asMd = QString()) {
+    FSink->AddRxOk(sStr, aHat, asMd);
+  }
+  void AddWarn(const QString& sStr, const QString& aTmpWhois = QString(), const QString& asMd = QString()) {
+    FSink->AddWarn(sStr, aTmpWhois, asMd);
+  }
+  void AddHint(const QString& sStr, const QString& aTmpWhois = QString(), const QString& asMd = QString()) {
+    FSink->AddHint(sStr, aTmpWhois, asMd);
+  }
+  void AddOk(const QString& sStr, const QString& aTmpWhois = QString(), const QString& asMd = QString()) {
+    FSink->AddOk(sStr, aTmpWhois, asMd);
+  }
+
+  TsetHeadType HeadFilter() const { return FSink->HeadFilter(); }
+  void SetHeadFilter(TsetHeadType AValue) { FSink->SetHeadFilter(AValue); }
+  int HeadFontSize() const { return FSink->HeadFontSize(); }
+  void SetHeadFontSize(int AValue) { FSink->SetHeadFontSize(AValue); }
+  int MsgFontSize() const { return FSink->MsgFontSize(); }
+  void SetMsgFontSize(int AValue) { FSink->SetMsgFontSize(AValue); }
+  QString Whois() const { return FSink->Whois(); }
+  void SetWhois(const QString& AValue) { FSink->SetWhois(AValue); }
+  // Read by owners that turn bytes into text; the writer itself never uses it.
+  THexAscType DataHexAscType() const { return FSink->DataHexAscType(); }
+  void SetDataHexAscType(THexAscType AValue) { FSink->SetDataHexAscType(AValue); }
 
   // Fixed tables.
   static const TrLineLook& LineLook(TeLineType ALineType);
@@ -112,13 +175,5 @@ class TRichEditCtrl : public QObject {
                                THexAscType aHat, const QString& asMd, const TrLogStamp& ANow);
 
  private:
-  void AddFixedForm(const QString& sStr, TeLineType aLineType, const QString& aTmpWhois, const QString& asMd);
-
-  std::shared_ptr<TLogQueue> FEdt;  // entries go to the pane through its queue
-  mutable QRecursiveMutex FLock;  // recursive: a view may log through us while we append
-  TsetHeadType FHeadFilter{htLineType, htWhois, htTime};
-  int FHeadFontSize = 8;
-  int FMsgFontSize = 24;
-  QString FWhois;
-  THexAscType FDataHexAscType = haHex;
+  std::shared_ptr<TLogSink> FSink;
 };

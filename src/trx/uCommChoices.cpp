@@ -49,8 +49,10 @@ QStringList GetSerialPortList()
     return names;
 }
 
-int FillSerialPortList(QStringList &AList, const QString &AsCurName)
+int FillSerialPortList(QStringList &AList, QString AsCurName)
 {
+    // AsCurName is a copy: callers pass an element of AList itself (a combo box's current
+    // text), which the assignment below frees.
     AList = GetSerialPortList();
     if (AsCurName.isEmpty())
         return -1;

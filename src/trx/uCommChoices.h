@@ -24,7 +24,8 @@ struct TrOpenCom
 // typed by path).
 QStringList GetSerialPortList();
 // Empties AList, adds the ports and returns the position of AsCurName (-1: empty or absent).
-int FillSerialPortList(QStringList &AList, const QString &AsCurName);
+// AsCurName may be an element of AList.
+int FillSerialPortList(QStringList &AList, QString AsCurName);
 
 // Each empties AList, adds the choice texts in order and returns the position of AValue's text,
 // or of the default choice (None, _8, _1) when AValue names no choice (such as -1).

@@ -2,6 +2,7 @@
 // TCommCtrl: the program's serial port. Opens and closes one port with the given line
 // settings, sends byte buffers, passes every received chunk on to its owner, and logs all of
 // it to a log writer. The choice lists and the settings record are in uCommChoices.h.
+// Everything runs on the thread the controller lives on (the window's), OnMyRcvData included.
 #include "uComm.h"
 #include "uCommChoices.h"
 

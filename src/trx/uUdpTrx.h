@@ -15,7 +15,6 @@ struct TrUdpTrxParam
 {
     QString _sSearchWord;
     quint16 _iSearchPort = 0;
-    quint16 _iBindPort = 0; // filled with the same port by the window; not read here
 };
 
 class TUdpTrx : public TTrx

@@ -61,7 +61,7 @@ TFrmDevFwUp::~TFrmDevFwUp()
     FRun->OnEnableChanged = nullptr;
     FRun->OnRunEnded = nullptr;
     if (!FbClosed)
-        FRun->FormClose();
+        FRun->Close();
 }
 
 void TFrmDevFwUp::BuildUi()
@@ -160,7 +160,7 @@ void TFrmDevFwUp::ParamInit(const QString &AsFileName, const QString &AsMac, con
     FEditDevIp->setText(AsDevIp);
     FComboLoIp->setEditText(AsSvrIp);
     FiBindingIndex = AiBindingIndex;
-    FCheckNoChkMac->setChecked(IniFwUp ? IniFwUp->FwUpChkMac() : true);
+    FCheckNoChkMac->setChecked(IniFwUp ? IniFwUp->FwUpNoChkMac() : true);
     FEditFile->setText(AsFileName);
     cxButtonEditFilePropertiesChange(AsFileName);   // also when the text did not change
 }
@@ -188,7 +188,7 @@ bool TFrmDevFwUp::cxButtonStartUpClick()
     FRun->ParamInit(FEditFile->text(), FEditDevMac->text(), FEditDevIp->text(), FComboLoIp->currentText(),
                     FiBindingIndex);
     FRun->SetNoChkMac(FCheckNoChkMac->isChecked());
-    if (FRun->cxButtonStartUpClick())
+    if (FRun->Start())
         return true;
     // A start refused for its inputs shows nothing; a server that could not open its ports has
     // written why into the main log.
@@ -242,7 +242,7 @@ void TFrmDevFwUp::FormClose()
     if (FbClosed)
         return;
     FbClosed = true;
-    FRun->FormClose();   // the server stops with its last observer
+    FRun->Close();   // the server stops with its last observer
     Q_EMIT windowClosed(this);
 }
 

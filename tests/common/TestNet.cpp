@@ -421,3 +421,7 @@ bool BindInNs(QUdpSocket& ASocket, const QString& ANsFullName, const QHostAddres
   }
   return true;
 }
+
+bool TTestNet::NamespacesRequired() {
+  return qgetenv("CI") == "true";
+}

@@ -39,6 +39,8 @@
 //
 // Without root, or when "ip netns" fails, Unavailable() is true and Error() reads
 // "cannot create network namespaces: <reason>": use VIREO_REQUIRE_TESTNET to skip the test.
+// Under CI (CI=true in the environment) such a test fails instead, so that a green run means
+// that the end-to-end tests ran.
 
 #include <QHostAddress>
 #include <QProcess>
@@ -62,6 +64,9 @@ class TTestNet {
 
   TTestNet();
   ~TTestNet();
+
+  // True under CI (CI=true): a test that cannot make its namespaces fails instead of skipping.
+  static bool NamespacesRequired();
   TTestNet(const TTestNet&) = delete;
   TTestNet& operator=(const TTestNet&) = delete;
 
@@ -178,11 +183,21 @@ class TNetNsThread : public QThread {
 bool BindInNs(QUdpSocket& ASocket, const QString& ANsFullName, const QHostAddress& AAddress, quint16 APort,
               QString* AError);
 
-// In a QtTest function: skip when namespaces cannot be made, fail when building the net failed.
+// In a QtTest function (or initTestCase): namespaces cannot be made for the reason AsWhy. Skips
+// the test, or fails it under CI.
+#define VIREO_NO_TESTNET(AsWhy)                                                              \
+  do {                                                                                       \
+    if (TTestNet::NamespacesRequired())                                                      \
+      QFAIL(qPrintable(QStringLiteral("CI=true needs network namespaces: ") + QString(AsWhy))); \
+    QSKIP(qPrintable(QString(AsWhy)));                                                       \
+  } while (false)
+
+// In a QtTest function: skip (fail under CI) when namespaces cannot be made, fail when building
+// the net failed.
 #define VIREO_REQUIRE_TESTNET(net)                  \
   do {                                              \
     if ((net).Unavailable())                        \
-      QSKIP(qPrintable((net).Error()));             \
+      VIREO_NO_TESTNET((net).Error());              \
     if (!(net).Ok())                                \
       QFAIL(qPrintable((net).Error()));             \
   } while (false)

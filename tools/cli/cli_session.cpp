@@ -141,7 +141,6 @@ bool TCliSession::Prepare(QString *AsError)
     TrUdpTrxParam param;
     param._sSearchWord = word;
     param._iSearchPort = quint16(port);
-    param._iBindPort = quint16(port);
     FTrx->SetTrxParam(param);
     return true;
 }

@@ -111,16 +111,17 @@ int Run(CliContext &ACtx)
     run->ParamInit(fi.absoluteFilePath(), mac, devIp, localIp, bindingIndex);
     run->SetNoChkMac(p.isSet("no-check-mac"));
     cliOut(QStringLiteral("upgrading %1 (%2) from %3 with %4").arg(mac, devIp, localIp, fi.fileName()));
-    if (!run->cxButtonStartUpClick()) {
-        run->FormClose();
-        if (!svr->GetbServerActive() && svr->ObserverCount() == 0)
-            return cliFail(ceFailed, QStringLiteral("the upgrade could not start: the upgrade server cannot use "
-                                                    "ports 9, 67 and 69 on every local address (root or "
-                                                    "CAP_NET_BIND_SERVICE needed, or ports in use)"));
-        return cliFail(ceFailed, QStringLiteral("the upgrade could not start"));
+    if (!run->Start()) {
+        const TeFwUpStartFail why = run->StartFail();
+        run->Close();
+        QString text = QStringLiteral("the upgrade could not start: %1").arg(TFwUpRun::StartFailText(why));
+        if (why == sfServerNotStarted)
+            text += QStringLiteral(" (ports 9, 67 and 69 on every local address need root or "
+                                   "CAP_NET_BIND_SERVICE and must be free)");
+        return cliFail(ceFailed, text);
     }
     loop.exec();
-    run->FormClose();
+    run->Close();
     pane->Flush();
     return success ? int(ceOk) : cliFail(ceFailed, failure);
 }
