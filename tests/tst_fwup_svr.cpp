@@ -131,7 +131,12 @@ void TstFwUpSvr::logWriterReplacedWhileListenersLog()
                 ++logged;
             }
         });
-    for (int pane = 0; pane < 40; ++pane) {
+    QTRY_VERIFY(logged > 0);   // the listeners are under way
+    const int before = logged;
+    // At least 40 panes, and on until the listeners logged a good deal meanwhile (bounded).
+    QElapsedTimer churn;
+    churn.start();
+    for (int pane = 0; pane < 40 || (logged - before < 2000 && churn.elapsed() < 10000); ++pane) {
         auto view = std::make_unique<TRecordingLogPane>();
         for (int writer = 0; writer < 5; ++writer) {
             svr.CreatLogCtrl(view.get());   // frees the previous writer
@@ -142,7 +147,7 @@ void TstFwUpSvr::logWriterReplacedWhileListenersLog()
     stop = true;
     for (std::thread &t : listeners)
         t.join();
-    QVERIFY(logged > 0);
+    QVERIFY(logged > before);
 
     TRecordingLogPane last;
     svr.CreatLogCtrl(&last);

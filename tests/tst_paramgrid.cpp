@@ -423,6 +423,7 @@ void TestParamGrid::clickMarkAndExportMarks()
     QCOMPARE(sock->Editors[0].iImage, int(giImgExportOn));
     QCOMPARE(sock->Editors[2].iImage, -1); // no click mark in export mode
     QCOMPARE(ticks.size(), 1);
+    QCOMPARE(FGrid->TickedRows(), (QList<QPair<QString, QString>>{{"SOCK", "UDP,q,8899"}}));
     // Keyboard path: Space on the current command row flips its mark.
     FGrid->setFocus();
     FGrid->setCurrentIndex(m->IndexOf(sock));

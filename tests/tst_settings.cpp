@@ -44,6 +44,7 @@ QString FieldText(const QString &AsName)
         {"FwUpLoIp", [] { return IniFwUp->FwUpLoIp(); }},
         {"FwUpPath", [] { return IniFwUp->FwUpPath(); }},
         {"FwUpNoChkMac", [] { return QString::number(int(IniFwUp->FwUpNoChkMac())); }},
+        {"FwUpTftpTimeoutMs", [] { return QString::number(IniFwUp->FwUpTftpTimeoutMs()); }},
     };
     const auto it = fields.find(AsName);
     return it == fields.end() ? QStringLiteral("<no such field %1>").arg(AsName) : it->second();
@@ -129,6 +130,9 @@ void TestSettings::readValues_data()
                                        << "ATMaxSendBufLen" << "2";
     QTest::newRow("empty integer: default") << QByteArray("[AT]\nSendOrdersDelayMs=\n")
                                             << "ATSendOrdersDelayMs" << "80";
+    QTest::newRow("fixed TFTP timer") << QByteArray("[FwUp]\nTftpTimeoutMs=250\n") << "FwUpTftpTimeoutMs" << "250";
+    QTest::newRow("no fixed TFTP timer") << QByteArray("[FwUp]\n") << "FwUpTftpTimeoutMs" << "0";
+    QTest::newRow("negative TFTP timer") << QByteArray("[FwUp]\nTftpTimeoutMs=-5\n") << "FwUpTftpTimeoutMs" << "0";
     QTest::newRow("ChkMac 0") << QByteArray("[FwUp]\nChkMac=0\n") << "FwUpNoChkMac" << "0";
     QTest::newRow("ChkMac 2") << QByteArray("[FwUp]\nChkMac=2\n") << "FwUpNoChkMac" << "1";
     QTest::newRow("ChkMac yes: default") << QByteArray("[FwUp]\nChkMac=yes\n") << "FwUpNoChkMac" << "1";

@@ -97,6 +97,9 @@ private Q_SLOTS:
     void survivesLossAndDuplicateAcks_data();
     void survivesLossAndDuplicateAcks();
     void silentPeerEndsAsFailure();
+    void answerTimeEstimate_data();
+    void answerTimeEstimate();
+    void adaptiveTimerUnderLoss();
     void stoppingCancelsRunningTransfers();
     void parallelPeers();
     void statusHandlerMayAskForRunningTransfers();
@@ -334,6 +337,67 @@ void TstTftpService::silentPeerEndsAsFailure()
     client.join();
     QVERIFY(t.elapsed() < 4000);
     QCOMPARE(served.Svr.RunningTransfers(), 0);
+}
+
+void TstTftpService::answerTimeEstimate_data()
+{
+    QTest::addColumn<QList<qint64>>("samplesUs");
+    QTest::addColumn<int>("rtoMs");
+    QTest::newRow("no answer yet: initial wait") << QList<qint64>{} << 250;
+    QTest::newRow("LAN answers: the floor") << QList<qint64>(20, 120) << 30;
+    QTest::newRow("loader answering after 20 ms") << QList<qint64>(50, 20000) << 40;
+    QList<qint64> spike(30, 20000);
+    spike << 200000;
+    QTest::newRow("one slow answer raises the wait above it") << spike << 223;
+    QTest::newRow("ceiling") << QList<qint64>{10000000} << 3000;
+}
+
+void TstTftpService::answerTimeEstimate()
+{
+    QFETCH(QList<qint64>, samplesUs);
+    QFETCH(int, rtoMs);
+    TTftpRtoEstimator rto{TrTftpTiming{}};
+    for (qint64 us : samplesUs)
+        rto.Sample(us);
+    QCOMPARE(rto.RtoMs(), rtoMs);
+}
+
+// 5 % of the packets lost both ways, and a client that asks for a 6 s timeout and waits 3 s
+// itself before sending an ACK again: the adaptive timer declines the option and resends after
+// a few tens of milliseconds, so a loss costs far less than the half second that even a 1 s
+// fixed timer would cost on average. A fixed timer set by the operator still takes the option.
+void TstTftpService::adaptiveTimerUnderLoss()
+{
+    TServedFile served(RandomBytes(400 * 1024), 0, 5);
+    QVERIFY(served.Start());
+    TrTftpFetch f = served.Fetch();
+    f.iTimeoutMs = 3000;
+    f.iRetries = 5;
+    f.Options = {{"blksize", "1428"}, {"tsize", "0"}, {"timeout", "6"}};
+    auto rng = std::make_shared<QRandomGenerator>(13);
+    auto lost = std::make_shared<std::atomic<int>>(0);
+    f.DropIn = [rng, lost](int) { return rng->bounded(100) < 5 && ++*lost > 0; };
+    f.DropOut = [rng, lost](int n) { return n > 0 && rng->bounded(100) < 5 && ++*lost > 0; };
+    QElapsedTimer t;
+    t.start();
+    const TrTftpFetchResult r = TftpFetch(f);
+    const qint64 ms = t.elapsed();
+    QVERIFY2(r.bOk, qPrintable(r.sError));
+    QVERIFY(r.Data == served.Content);
+    QVERIFY2(*lost >= 10, "the loss was applied");
+    for (const auto &o : r.Oack)
+        QVERIFY2(o.first != "timeout", "the timeout option is declined");
+    QVERIFY2(ms < *lost * 500, qPrintable(QStringLiteral("%1 ms for %2 losses").arg(ms).arg(*lost.get())));
+    // A lost final ACK makes the service give up on its own after the least silence.
+    QTRY_COMPARE_WITH_TIMEOUT(served.iCompleted.load(), 1, 20000);
+
+    TServedFile fixed(RandomBytes(3000), 200, 5);
+    QVERIFY(fixed.Start());
+    TrTftpFetch g = fixed.Fetch();
+    g.Options = {{"timeout", "3"}};
+    const TrTftpFetchResult r2 = TftpFetch(g);
+    QVERIFY2(r2.bOk, qPrintable(r2.sError));
+    QCOMPARE(r2.Oack, (TTftpOptionList{{"timeout", "3"}}));
 }
 
 void TstTftpService::stoppingCancelsRunningTransfers()

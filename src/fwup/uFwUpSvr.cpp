@@ -1,5 +1,7 @@
 #include "uFwUpSvr.h"
 
+#include "support/uIniFwUp.h"
+
 #include "support/IpHlpApi2.h"
 #include "support/uHostUtils.h"
 #include "support/uPublic.h"
@@ -24,6 +26,9 @@ TFwUpSvr::TFwUpSvr(const TrFwUpPorts &APorts)
         IdTrivialFTPServer69UDPRead(d, b);
     };
     IdTrivialFTPServer69.OnStatus = [this](const QString &s) { IdTrivialFTPServer69Status(s); };
+    // The operator's fixed TFTP timer, if any; otherwise each transfer learns its own.
+    if (IniFwUp)
+        IdTrivialFTPServer69.Timing.iRetransmitMs = IniFwUp->FwUpTftpTimeoutMs();
 }
 
 TFwUpSvr::~TFwUpSvr()

@@ -89,7 +89,7 @@ TrTftpNegotiated NegotiateTftpOptions(const TrTftpRequest &AReq, const TrTftpLim
                 continue;
             n.Oack.append({opt.first, QByteArray::number(AiSize)});
         } else if (opt.first == "timeout") {
-            if (v < 1 || v > 255)
+            if (!ALimits.bAcceptTimeout || v < 1 || v > 255)
                 continue;
             n.iTimeoutSec = static_cast<int>(v);
             n.Oack.append({opt.first, opt.second});

@@ -28,6 +28,9 @@ struct TrTftpRequest {
 // What the service accepts at most.
 struct TrTftpLimits {
     int iMaxBlkSize = 65464;     // further capped by the path's MTU by the caller
+    // The client's "timeout" option is acknowledged only where the service runs fixed
+    // timers; an adaptive timer declines it (left out of the OACK).
+    bool bAcceptTimeout = true;
     int iMaxWindowSize = 64;
     // Bytes of one window at most: a burst larger than a client's receive
     // buffer is lost whole and costs a time-out.

@@ -213,6 +213,7 @@ void TTftpServer::StartTransfer(int AiIndex, const TrUdpAddr &AFrom, const TrTft
     const bool netAscii = AReq.sMode == "netascii";
     const qint64 size = (netAscii || AStream->isSequential()) ? -1 : AStream->size() - AStream->pos();
     TrTftpLimits limits = Limits;
+    limits.bAcceptTimeout = limits.bAcceptTimeout && Timing.iRetransmitMs > 0;
     if (bCapBlkSizeToMtu) {
         const int cap = MtuBlkSizeCap(l.Sock.LocalIp() ? l.Sock.LocalIp() : 0x7F000001);
         if (cap >= 8)

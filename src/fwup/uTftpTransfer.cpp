@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 static const QByteArray &CancelPacket()
@@ -14,10 +15,37 @@ static const QByteArray &CancelPacket()
 TTftpTransfer::TTftpTransfer(const TrUdpAddr &ALocal, const TrUdpAddr &APeer, const TrTftpNegotiated &ANeg,
                              bool AbNetAscii, std::unique_ptr<QIODevice> AStream, const TrTftpTiming &ATiming)
     : FLocal(ALocal), FPeer(APeer), FNeg(ANeg), FbNetAscii(AbNetAscii), FStream(std::move(AStream)),
-      FTiming(ATiming)
+      FTiming(ATiming), FbAdaptive(ANeg.iTimeoutSec <= 0 && ATiming.iRetransmitMs <= 0), FRto(ATiming)
 {
-    FiRtoMs = FNeg.iTimeoutSec > 0 ? FNeg.iTimeoutSec * 1000 : std::max(1, FTiming.iRetransmitMs);
+    if (FNeg.iTimeoutSec > 0)
+        FiRtoMs = FNeg.iTimeoutSec * 1000;
+    else if (!FbAdaptive)
+        FiRtoMs = FTiming.iRetransmitMs;
+    else
+        FiRtoMs = FRto.RtoMs();
     FiWaitMs = FiRtoMs;
+}
+
+TTftpRtoEstimator::TTftpRtoEstimator(const TrTftpTiming &ATiming)
+    : FiMinMs(std::max(1, ATiming.iMinRtoMs)),
+      FiMaxMs(std::max(std::max(1, ATiming.iMinRtoMs), ATiming.iMaxBackoffMs)),
+      FiRtoMs(std::clamp(ATiming.iInitialRtoMs, std::max(1, ATiming.iMinRtoMs), FiMaxMs))
+{
+}
+
+void TTftpRtoEstimator::Sample(qint64 AiMicros)
+{
+    const double r = static_cast<double>(std::max<qint64>(0, AiMicros));
+    if (!FbHasSample) {
+        FdSrttUs = r;
+        FdVarUs = r / 2;
+        FbHasSample = true;
+    } else {
+        FdVarUs = 0.75 * FdVarUs + 0.25 * std::abs(FdSrttUs - r);
+        FdSrttUs = 0.875 * FdSrttUs + 0.125 * r;
+    }
+    const double rtoUs = FdSrttUs + std::max(4 * FdVarUs, FdSrttUs);
+    FiRtoMs = std::clamp(static_cast<int>(std::ceil(rtoUs / 1000.0)), FiMinMs, FiMaxMs);
 }
 
 void TTftpTransfer::Abort()
@@ -61,15 +89,26 @@ bool TTftpTransfer::Negotiate()
     const QByteArray oack = BuildTftpOack(FNeg.Oack);
     char buf[1024];
     int wait = FiRtoMs;
-    for (int tries = 0; tries <= FTiming.iMaxRetries; ++tries) {
-        FSock.Send(oack.constData(), oack.size());
+    QElapsedTimer silence;
+    silence.start();
+    for (int tries = 0;; ++tries) {
+        if (tries > FTiming.iMaxRetries) {
+            // Tries spent: an adaptive timer keeps listening until the least silence.
+            const qint64 left = FbAdaptive ? FTiming.iMinGiveUpMs - silence.elapsed() : 0;
+            if (left <= 0)
+                return Fail(QStringLiteral("no acknowledgement of the options"));
+            wait = static_cast<int>(left);
+            FSock.SetRecvTimeout(wait);
+        } else {
+            FSock.Send(oack.constData(), oack.size());
+            if (tries > 0) {
+                ++FuiRetransmits;
+                wait = std::max(FiRtoMs, std::min(wait * 2, FTiming.iMaxBackoffMs));
+                FSock.SetRecvTimeout(wait);
+            }
+        }
         QElapsedTimer t;
         t.start();
-        if (tries > 0) {
-            wait = std::max(FiRtoMs, std::min(wait * 2, FTiming.iMaxBackoffMs));
-            FSock.SetRecvTimeout(wait);
-        }
-        int timeout = wait;
         for (;;) {
             int len = 0;
             const TeRecvResult r = FSock.Recv(buf, sizeof buf, len);
@@ -82,18 +121,21 @@ bool TTftpTransfer::Negotiate()
             if (r != TeRecvResult::rrData)
                 return Fail(QStringLiteral("peer unreachable"));
             if (len >= 4 && TftpU16(buf) == toAck && TftpU16(buf + 2) == 0) {
-                if (timeout != FiRtoMs)
-                    FSock.SetRecvTimeout(FiRtoMs);
+                if (FbAdaptive && tries == 0) {
+                    FRto.Sample(t.nsecsElapsed() / 1000);
+                    FiRtoMs = FiWaitMs = FRto.RtoMs();
+                }
+                FSock.SetRecvTimeout(FiRtoMs);
                 return true;
             }
             if (len >= 4 && TftpU16(buf) == toError)
                 return Fail(QStringLiteral("peer refused the options (error %1)").arg(TftpU16(buf + 2)));
             // Anything else is ignored; wait out the rest of the time.
-            timeout = std::max(1, wait - static_cast<int>(t.elapsed()));
-            FSock.SetRecvTimeout(timeout);
+            FSock.SetRecvTimeout(std::max(1, wait - static_cast<int>(t.elapsed())));
         }
+        if (tries > FTiming.iMaxRetries)
+            return Fail(QStringLiteral("no acknowledgement of the options"));
     }
-    return Fail(QStringLiteral("no acknowledgement of the options"));
 }
 
 int TTftpTransfer::ReadBlock(char *APBuf, int AiCap)
@@ -171,10 +213,13 @@ bool TTftpTransfer::SendData()
     int timeout = FiRtoMs;
     QElapsedTimer sentAt;
 
+    QElapsedTimer silence;       // since the last progress
+
     FillWindow();
     if (!SendWindow())
         return Fail(QStringLiteral("send failed"));
     sentAt.start();
+    silence.start();
     for (;;) {
         int len = 0;
         const TeRecvResult r = FSock.Recv(buf, sizeof buf, len);
@@ -183,8 +228,19 @@ bool TTftpTransfer::SendData()
             return Fail(QStringLiteral("cancelled"));
         }
         if (r == TeRecvResult::rrTimeout) {
-            if (++retries > FTiming.iMaxRetries)
-                return Fail(QStringLiteral("timed out at block %1").arg(FuiBase));
+            if (retries >= FTiming.iMaxRetries) {
+                // Tries spent. An adaptive timer spends them within a short time, so the
+                // transfer keeps listening until the least silence has passed.
+                const qint64 left = FbAdaptive ? FTiming.iMinGiveUpMs - silence.elapsed() : 0;
+                if (left <= 0)
+                    return Fail(QStringLiteral("timed out at block %1").arg(FuiBase));
+                FiWaitMs = static_cast<int>(left);
+                FSock.SetRecvTimeout(FiWaitMs);
+                sentAt.restart();
+                continue;
+            }
+            ++retries;
+            ++FuiRetransmits;
             if (!SendWindow())
                 return Fail(QStringLiteral("send failed"));
             sentAt.restart();
@@ -221,10 +277,19 @@ bool TTftpTransfer::SendData()
             FSock.SetRecvTimeout(timeout);
             continue;
         }
+        // Karn: only a window sent once tells the answer time.
+        if (FbAdaptive && retries == 0) {
+            FRto.Sample(sentAt.nsecsElapsed() / 1000);
+            FiRtoMs = FRto.RtoMs();
+        }
         retries = 0;
+        silence.restart();
         FiWaitMs = FiRtoMs;
         if (FWin.empty() && FbLastQueued) {
-            FsStatus = QStringLiteral("sent %1 bytes in %2 blocks").arg(FuiBytes).arg(FuiBase - 1);
+            FsStatus = QStringLiteral("sent %1 bytes in %2 blocks, %3 retransmissions")
+                           .arg(FuiBytes)
+                           .arg(FuiBase - 1)
+                           .arg(FuiRetransmits);
             return true;
         }
         FillWindow();

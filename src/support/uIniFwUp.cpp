@@ -1,5 +1,7 @@
 #include "uIniFwUp.h"
 
+#include <algorithm>
+
 #include "uIniFile.h"
 
 const QString TIniFwUp::csSection = QStringLiteral("FwUp");
@@ -22,6 +24,7 @@ void TIniFwUp::LoadSettings(const TIniFile *Ini)
     FFwUpLoIp = Ini->ReadString(csSection, csLoIp, QString());
     FFwUpPath = Ini->ReadString(csSection, csPath, QString());
     FFwUpNoChkMac = Ini->ReadBool(csSection, csChkMac, true);
+    FiFwUpTftpTimeoutMs = std::max(0, Ini->ReadInteger(csSection, QStringLiteral("TftpTimeoutMs"), 0));
 }
 
 bool TIniFwUp::SaveSettings(TIniFile *Ini, QString *AsError) const

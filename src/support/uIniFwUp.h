@@ -24,6 +24,12 @@ public:
     bool FwUpNoChkMac() const { return FFwUpNoChkMac; }
     void SetFwUpNoChkMac(bool AbValue) { FFwUpNoChkMac = AbValue; }
 
+    // Fixed TFTP retransmission timer in milliseconds (key "TftpTimeoutMs"); 0 or absent:
+    // the service learns each transfer's answer time. Set by hand only: it is read, never
+    // written, so a file without it stays as it was.
+    int FwUpTftpTimeoutMs() const { return FiFwUpTftpTimeoutMs; }
+    void SetFwUpTftpTimeoutMs(int AiValue) { FiFwUpTftpTimeoutMs = AiValue; }
+
     void LoadSettings(const TIniFile *Ini);
     bool SaveSettings(TIniFile *Ini, QString *AsError = nullptr) const;
     void LoadFromFile(const QString &FileName);
@@ -35,6 +41,7 @@ private:
     QString FFwUpLoIp;
     QString FFwUpPath;
     bool FFwUpNoChkMac = true;
+    int FiFwUpTftpTimeoutMs = 0;
 };
 
 extern std::unique_ptr<TIniFwUp> IniFwUp;

@@ -25,8 +25,7 @@
 
 TCmdExec::TCmdExec(TParamGrid *AGrid, QObject *AParent) : QObject(AParent), FGrid(AGrid)
 {
-    FDm = DataModuleSql.get();
-    FGrid->SetCatalogue(FDm);
+    FGrid->SetCatalogue(FDm);   // none until SetCatalogue
     connect(FGrid, &TParamGrid::categoryExpanded, this, &TCmdExec::QueryCatgCmds);
     connect(FGrid->Model(), &TParamGridModel::editValueCommitted, this, &TCmdExec::ParamsEditValueChanged);
 }
@@ -77,6 +76,8 @@ void TCmdExec::SetTrx(TTrx *ATrx)
     FTrxConns.clear();
     FTrx = ATrx;
     FGrid->SetTrx(ATrx);
+    if (FMgrBar)
+        FMgrBar->setVisible(ATrx && ATrx->GetDevices()->SelectedCount() > 0);
     if (!ATrx)
         return;
     FTrxConns << connect(ATrx, &TTrx::queryJudged, this, &TCmdExec::ShowQueryResult)
@@ -103,7 +104,9 @@ void TCmdExec::AttachSendBox(QWidget *ABox, QAbstractButton *AButton, QAction *A
     if (AAction)
         connect(AAction, &QAction::triggered, this, &TCmdExec::ActionSendExecute);
     auto *tool = qobject_cast<QToolButton *>(AButton);
-    if (AButton && AAction && !(tool && tool->defaultAction() == AAction))
+    if (AButton && !AAction)
+        connect(AButton, &QAbstractButton::clicked, this, &TCmdExec::ActionSendExecute);
+    else if (AButton && !(tool && tool->defaultAction() == AAction))
         connect(AButton, &QAbstractButton::clicked, AAction, &QAction::trigger);
 }
 

@@ -38,7 +38,8 @@ public:
     // Shown exactly while a device is selected; its buttons send their commands.
     void SetMgrToolBar(TMgrToolBar *ABar);
     // The free-text send box (a QPlainTextEdit, QTextEdit or QLineEdit), its send button and
-    // the send action (which carries the Ctrl+Enter shortcut).
+    // the send action (which carries the Ctrl+Enter shortcut); without an action the button
+    // sends (a box that clicks its button on Ctrl+Enter).
     void AttachSendBox(QWidget *ABox, QAbstractButton *AButton, QAction *AAction);
 
     // Reads every visible parameter of one device. False when refused or failed (logged).

@@ -8,7 +8,10 @@
 #include "trx/uUdpTrx.h"
 #include "uAppInfo.h"
 #include "uCanMonitor.h"
+#include "uCmdExec.h"
 #include "uDevListPanel.h"
+#include "uMgrToolBar.h"
+#include "uParamGrid.h"
 #include "uLogView.h"
 #include "uSearchSettings.h"
 #include "uSendBox.h"
@@ -61,7 +64,29 @@ TfrmMain::TfrmMain(TSoftCfg *ASoftCfg, QWidget *AParent) : QMainWindow(AParent),
 
     connect(FDevList, &TDevListPanel::textCommitted, this, &TfrmMain::DebugSwitch);
     connect(FSendBox, &TSendBox::textCommitted, this, &TfrmMain::DebugSwitch);
+
+    // The parameter grid with its management tool bar; reads, results, saves and free-text
+    // sends go through the command execution.
+    FParamGrid = new TParamGrid;
+    FGridLayout->addWidget(FParamGrid);
+    FMgrBar = new TMgrToolBar;
+    FMiddleBottom->addWidget(FMgrBar);
+    FCmdExec = new TCmdExec(FParamGrid, this);
+    FCmdExec->SetLog(FMainLog);
+    FCmdExec->SetMgrToolBar(FMgrBar);
+    FCmdExec->AttachSendBox(FSendBox->Edit(), FSendBox->SendButton(), nullptr);
+    connect(this, &TfrmMain::transceiverChanged, FCmdExec, &TCmdExec::SetTrx);
+    connect(this, &TfrmMain::gridClearRequested, FParamGrid, &TParamGrid::ClearRows);
+    connect(FDevList, &TDevListPanel::readDeviceRequested, FCmdExec, &TCmdExec::QueryDevParams);
+    connect(FDevList, &TDevListPanel::selectionChanged, FParamGrid, &TParamGrid::UpdateSelectedDevsRow);
+    connect(FParamGrid, &TParamGrid::paramGroupCaptionChanged, FGrpMiddle, &QGroupBox::setTitle);
     SetUiMode(true);
+}
+
+void TfrmMain::SetCatalogue(TDataModuleSql *ACatalogue)
+{
+    FCatalogue = ACatalogue;
+    FCmdExec->SetCatalogue(ACatalogue);
 }
 
 TfrmMain::~TfrmMain()
@@ -69,6 +94,8 @@ TfrmMain::~TfrmMain()
     // Shutdown: the log writer first, then the list, then the transceiver.
     if (FInspector)
         delete FInspector.data();
+    FCmdExec->SetLog(nullptr);
+    FCmdExec->SetTrx(nullptr);
     delete FMainLog;
     FMainLog = nullptr;
     FCanMonitor->SetLog(nullptr);
@@ -356,7 +383,6 @@ void TfrmMain::ApplyUdpParams()
     TrUdpTrxParam param;
     param._sSearchWord = FSearchSettings->SearchWord();
     param._iSearchPort = TSearchSettings::PortOf(FSearchSettings->PortText());
-    param._iBindPort = param._iSearchPort;
     if (IniSearch) {
         IniSearch->SetSearchWord(param._sSearchWord);
         IniSearch->SetSearchPort(param._iSearchPort);

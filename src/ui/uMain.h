@@ -31,6 +31,9 @@ class TLogPane;
 class TLogView;
 class TSearchSettings;
 class TSendBox;
+class TCmdExec;
+class TMgrToolBar;
+class TParamGrid;
 class TSoftCfg;
 
 class TfrmMain : public QMainWindow
@@ -58,10 +61,14 @@ public:
     TLogView *LogView() const { return FLogView; }
     TSoftCfg *SoftCfg() const { return FSoftCfg; }
     TDataModuleSql *Catalogue() const { return FCatalogue; }
-    void SetCatalogue(TDataModuleSql *ACatalogue) { FCatalogue = ACatalogue; }
+    void SetCatalogue(TDataModuleSql *ACatalogue);
 
     TDevListPanel *DevList() const { return FDevList; }
     TCanMonitor *CanMonitor() const { return FCanMonitor; }
+    // The parameter grid, the management tool bar and the command execution behind them.
+    TParamGrid *ParamGrid() const { return FParamGrid; }
+    TMgrToolBar *MgrToolBar() const { return FMgrBar; }
+    TCmdExec *CmdExec() const { return FCmdExec; }
     TSendBox *SendBox() const { return FSendBox; }
     TSearchSettings *SearchSettings() const { return FSearchSettings; }
     QComboBox *LocalIpCombo() const { return FCbLocalIp; }
@@ -156,6 +163,9 @@ private:
     QVBoxLayout *FMiddleBottom = nullptr;
     QVBoxLayout *FImportExport = nullptr;
     TCanMonitor *FCanMonitor = nullptr;
+    TParamGrid *FParamGrid = nullptr;
+    TMgrToolBar *FMgrBar = nullptr;
+    TCmdExec *FCmdExec = nullptr;
     QGroupBox *FGrpLog = nullptr;
     TLogView *FLogView = nullptr;
     TSendBox *FSendBox = nullptr;

@@ -231,6 +231,16 @@ void TParamGrid::GridRowSelectStatus(int AiStatus)
     viewport()->update(); // one repaint for every row
 }
 
+QList<QPair<QString, QString>> TParamGrid::TickedRows()
+{
+    QList<QPair<QString, QString>> out;
+    FModel->ForEachRow([&](TGridRow *ARow) {
+        if (ARow->IsCommand() && !ARow->Editors.empty() && ARow->Editors.front().iImage == giImgExportOn)
+            out.append({GetsCmdWordByGridRow(ARow), GetsParamsByGridRow(ARow)});
+    });
+    return out;
+}
+
 void TParamGrid::FlipExportMark(TGridRow *ARow)
 {
     if (!ARow || ARow->Editors.empty())

@@ -7,6 +7,8 @@
 
 #include "uParamGridModel.h"
 
+#include <QList>
+#include <QPair>
 #include <QPersistentModelIndex>
 #include <QTreeView>
 
@@ -56,6 +58,8 @@ public:
     // Puts (4 or 5) or removes (-1) the export marks on the first editor of each command row.
     void GridRowSelectStatus(int AiStatus);
     bool ExportMode() const { return FbExportMode; }
+    // Command word and values of every command row ticked for export, in grid order.
+    QList<QPair<QString, QString>> TickedRows();
     QString ParamGroupCaption() const;
 
     // Expand or collapse a category as the operator would (tests, keyboard paths).

@@ -57,7 +57,7 @@ int TParamGridDelegate::EditorAt(const QModelIndex &AIndex, const QRect &ACell, 
     const TGridRow *row = FModel->RowOf(AIndex);
     if (!row || !row->IsCommand() || row->Editors.empty())
         return -1;
-    const QFontMetrics fm = QApplication::fontMetrics();
+    const QFontMetrics fm(QApplication::font());
     const auto rects = TParamRowEditor::EditorRects(ACell, int(row->Editors.size()), TParamRowEditor::SeparatorWidth(fm));
     for (size_t k = 0; k < rects.size(); ++k)
         if (rects[k].contains(APos))

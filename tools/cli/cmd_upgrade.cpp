@@ -7,6 +7,7 @@
 #include "fwup/uFwUpRun.h"
 #include "fwup/uFwUpSvr.h"
 #include "model/uDevice.h"
+#include "support/uIniFwUp.h"
 #include "support/uLogPane.h"
 #include "support/uPublic.h"
 #include "trx/uUdpTrx.h"
@@ -96,6 +97,11 @@ int Run(CliContext &ACtx)
         return cliFail(ceUsage, QStringLiteral("no local address for %1; give --local-ip").arg(devIp));
 
     std::unique_ptr<TLogPane> pane = MakeCliLogPane(ACtx.log);
+    if (!IniFwUp) {
+        // FwUp/TftpTimeoutMs: the operator's fixed TFTP timer, taken by the server.
+        IniFwUp = std::make_unique<TIniFwUp>();
+        IniFwUp->LoadFromFile(GetCfgFileName());
+    }
     auto svr = std::make_shared<TFwUpSvr>();
     svr->CreatLogCtrl(pane.get());
     auto run = TFwUpRun::Make(svr, limit);
