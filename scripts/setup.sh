@@ -7,6 +7,8 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libqt6sql6-sqlite
   iproute2 iptables socat curl atftp procps
+  # the package and its test: cpack's dependency list, capabilities, desktop and AppStream checks
+  dpkg-dev file libcap2-bin desktop-file-utils appstream
 )
 # The fuzz targets need clang with libFuzzer; installed for the test run.
 if [ "${VIREO_WITH_FUZZ:-1}" = "1" ]; then

@@ -10,6 +10,8 @@ VIREO_BUILD_TESTS=ON "$root/scripts/build.sh"
 build=${VIREO_BUILD_DIR:-$root/build}
 status=0
 (cd "$build" && ctest --output-on-failure --timeout 600) || status=1
+# The Debian package, installed into a fresh folder and used by an ordinary user.
+"$root/scripts/test_package.sh" || status=1
 
 if [ "${VIREO_WITH_ASAN:-1}" = "1" ]; then
   asan=$root/build-asan

@@ -380,15 +380,17 @@ void TestCatalogue::missingFile()
     QVERIFY2(err.contains(QStringLiteral("unable to open database file")), qPrintable(err));  // the engine's word
     QVERIFY(!dm.Connected());
 
-    // The default name is resolved against the working folder and never created there.
+    // The default name is looked up in the working folder, then beside the program (where
+    // the built catalogue lies); it is never created in the working folder.
     const QString oldCwd = QDir::currentPath();
     QVERIFY(QDir::setCurrent(FDir.path()));
-    const bool created = dm.DataModuleCreate(&err);
+    TDataModuleSql beside;
+    const bool openedBeside = beside.DataModuleCreate(&err);
     QDir::setCurrent(BinDir());
     TDataModuleSql good;
     const bool openedShipped = good.DataModuleCreate();
     QDir::setCurrent(oldCwd);
-    QVERIFY(!created);
+    QVERIFY2(openedBeside, qPrintable(err));
     QVERIFY(!QFile::exists(missingHere));
     QVERIFY(openedShipped);
 

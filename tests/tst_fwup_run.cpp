@@ -396,6 +396,15 @@ void TstFwUpRun::closedDuringTransfer()
     QCOMPARE(r.run->StepCaption(2), QStringLiteral("3. 传输固件(请耐心等待...)"));
 }
 
+// The companion's own settings file for a test: empty, all defaults (never the Cfg.ini beside
+// the programs).
+static QString CliConfigArg(const QTemporaryDir &ADir)
+{
+    QFile f(ADir.filePath(QStringLiteral("Cfg.ini")));
+    f.open(QIODevice::WriteOnly);
+    return QStringLiteral("--config=") + f.fileName();
+}
+
 void TstFwUpRun::companion_data()
 {
     QTest::addColumn<QStringList>("cliArgs");
@@ -430,7 +439,8 @@ void TstFwUpRun::companion()
     const QString fw = WriteFirmware(dir, "fw.bin", "VR01", 30000);
     QByteArray output;
     const int rc = un.Net.Run(un.Net.Ns("wb"), QStringLiteral(VIREO_BIN_DIR "/vireo-cli"),
-                              QStringList{"upgrade"} + cliArgs + QStringList{"--file", fw}, &output, 40000);
+                              QStringList{"upgrade", CliConfigArg(dir)} + cliArgs + QStringList{"--file", fw},
+                              &output, 40000);
     const QString text = QString::fromUtf8(output);
     QVERIFY2(rc == exitCode, qPrintable(text));
     QVERIFY2(text.contains(expected), qPrintable(text));
@@ -458,7 +468,8 @@ void TstFwUpRun::companionSaysWhyItCannotStart()
     const QString fw = WriteFirmware(dir, "fw.bin", "VR01", 100);
     QByteArray output;
     const int rc = un.Net.Run(un.Net.Ns("wb"), QStringLiteral(VIREO_BIN_DIR "/vireo-cli"),
-                              {"upgrade", "--mac", cModMac, "--ip", TTestNet::cModIp1, "--file", fw}, &output, 40000);
+                              {"upgrade", CliConfigArg(dir), "--mac", cModMac, "--ip", TTestNet::cModIp1, "--file", fw},
+                              &output, 40000);
     const QString text = QString::fromUtf8(output);
     QVERIFY2(rc == 3, qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("the upgrade could not start: ") +

@@ -1,6 +1,7 @@
 #include "uDmSql.h"
 
 #include "model/uOrder.h"
+#include "support/uAppFiles.h"
 
 #include <QAtomicInteger>
 #include <QFileInfo>
@@ -48,7 +49,7 @@ TDataModuleSql::~TDataModuleSql()
 
 bool TDataModuleSql::DataModuleCreate(QString *AsError)
 {
-    return SetDatabase(csDefDbFile, AsError);
+    return SetDatabase(FindCatalogueFile(csDefDbFile), AsError);
 }
 
 void TDataModuleSql::DataModuleDestroy()

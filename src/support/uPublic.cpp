@@ -1,5 +1,7 @@
 #include "support/uPublic.h"
 
+#include "support/uAppFiles.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -7,7 +9,7 @@
 
 namespace {
 QMutex gCfgNameLock;
-QString gsCfgFileName;  // chosen by SetCfgFileName; empty: beside the program
+QString gsCfgFileName;  // chosen by SetCfgFileName; empty: in the settings folder
 } // namespace
 
 void SetCfgFileName(const QString &AsFileName)
@@ -23,11 +25,7 @@ QString GetCfgFileName()
         if (!gsCfgFileName.isEmpty())
             return gsCfgFileName;
     }
-    QString sDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
-                                                : QDir::currentPath();
-    if (!sDir.endsWith(QLatin1Char('/')))
-        sDir += QLatin1Char('/');
-    return sDir + QStringLiteral("Cfg.ini");
+    return SettingsDir() + QStringLiteral("Cfg.ini");
 }
 
 bool StrContains(const QString &AsStr, const QString &AsSub)

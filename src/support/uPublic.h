@@ -23,7 +23,7 @@ constexpr qint32 giDefSendOrdersDelayMs = 80;
 
 // ---- settings file -------------------------------------------------------------------
 
-// Folder of the running program (with its trailing separator) followed by "Cfg.ini", unless
+// "Cfg.ini" in the settings folder (SettingsDir: beside the program in portable use), unless
 // another file was chosen with SetCfgFileName.
 QString GetCfgFileName();
 // Chooses the settings file (a --config option of the programs); relative names are taken

@@ -3,6 +3,7 @@
 #include "cli_command.h"
 
 #include "catalogue/uDmSql.h"
+#include "support/uAppFiles.h"
 #include "model/uOrder.h"
 
 #include <QCommandLineParser>
@@ -15,15 +16,9 @@
 
 namespace {
 
-QString defaultCatalogue()
-{
-    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(TDataModuleSql::csDefDbFile);
-    return QFileInfo::exists(beside) ? beside : TDataModuleSql::csDefDbFile;
-}
-
 int run(CliContext &ctx)
 {
-    const QString file = ctx.parser.isSet("db") ? ctx.parser.value("db") : defaultCatalogue();
+    const QString file = ctx.parser.isSet("db") ? ctx.parser.value("db") : FindCatalogueFile(TDataModuleSql::csDefDbFile);
     TDataModuleSql dm;
     QString err;
     if (!dm.SetDatabase(file, &err)) return cliFail(ceFailed, err);
@@ -60,7 +55,7 @@ const CliCommandRegistrar reg({
     QStringLiteral("catalogue [--db FILE] [--json]"),
     QStringLiteral("list the catalogue's commands with their parameters and defaults"),
     [](QCommandLineParser &p) {
-        p.addOption({"db", "Catalogue file (default Cmdbase.db beside the program).", "FILE"});
+        p.addOption({"db", "Catalogue file (default Cmdbase.db in the working folder, beside the program or in the shared data folder).", "FILE"});
     },
     run,
 });

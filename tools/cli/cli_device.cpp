@@ -5,6 +5,7 @@
 #include "cli_session.h"
 
 #include "catalogue/uDmSql.h"
+#include "support/uAppFiles.h"
 #include "model/uDevice.h"
 #include "parse/uParseCan.h"
 #include "support/uIniOpt.h"
@@ -37,7 +38,7 @@ void AddDeviceOptions(QCommandLineParser &AParser)
 {
     AddTargetOptions(AParser);
     AParser.addOption({"catalogue", "Parameter catalogue (default Cmdbase.db in the working folder, "
-                                    "else beside the program).", "FILE"});
+                                    "else beside the program, else in the shared data folder).", "FILE"});
 }
 
 QString StatusText(const TOrder *AOrder)
@@ -164,9 +165,7 @@ QString CataloguePath(const QCommandLineParser &AParser)
 {
     if (AParser.isSet("catalogue"))
         return AParser.value("catalogue");
-    if (QFileInfo::exists(TDataModuleSql::csDefDbFile))
-        return TDataModuleSql::csDefDbFile;
-    return QDir(QCoreApplication::applicationDirPath()).filePath(TDataModuleSql::csDefDbFile);
+    return FindCatalogueFile(TDataModuleSql::csDefDbFile);
 }
 
 // Reads the commands named after the target (all catalogue commands when none is named)

@@ -6,6 +6,7 @@
 // Features (the UDP side, and others such as an upgrade responder or a serial port)
 // register themselves in their own files; see sim_feature.h.
 #include "sim_catalogue.h"
+#include "support/uAppFiles.h"
 #include "sim_feature.h"
 #include "sim_module.h"
 
@@ -81,8 +82,7 @@ bool buildIdentities(const QCommandLineParser &p, std::vector<SimIdentity> *out,
 
 QString defaultCatalogue()
 {
-    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath("Cmdbase.db");
-    return QFileInfo::exists(beside) ? beside : QStringLiteral("Cmdbase.db");
+    return FindCatalogueFile();
 }
 
 } // namespace
@@ -109,7 +109,7 @@ int main(int argc, char **argv)
          "NAME", "VIREO-SIM-%n"},
         {"firmware", "Firmware version text (default V2.1.7).", "VER", "V2.1.7"},
         {"catalogue", "Parameter catalogue whose commands the modules know "
-                      "(default Cmdbase.db beside the program).", "FILE"},
+                      "(default Cmdbase.db in the working folder, beside the program or in the shared data folder).", "FILE"},
         {"echo", "Echo setting at power-on: on or off (default off).", "ON|OFF", "off"},
     });
     std::vector<SimFeature> features = simFeatures();

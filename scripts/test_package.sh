@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# Builds the Debian package from build/ and tries it as an operator would: its contents, the
+# desktop entry and the AppStream data are checked, it is unpacked into a fresh root with its
+# install script run there, and the installed programs are run from that root: they find
+# their catalogue in the shared data folder, keep their settings in the user's folder, and an
+# ordinary (non-root) user upgrades a simulated module inside a private test network.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${VIREO_BUILD_DIR:-$root/build}
+
+if [ "${1:-}" != "--inside" ]; then
+  work=$(mktemp -d /tmp/vireo-pkg.XXXXXX)
+  trap 'rm -rf "$work"' EXIT
+  chmod 755 "$work"
+  fails=0
+  check() { # check TEXT COMMAND...: one line per check, the command's output on failure
+    local what=$1; shift
+    if out=$("$@" 2>&1); then echo "ok: $what"; else echo "FAILED: $what"; echo "$out" | sed 's/^/    /'; fails=$((fails + 1)); fi
+  }
+
+  (cd "$build" && cpack -G DEB >/dev/null)
+  deb=$(ls -t "$build"/vireo-workbench_*.deb | head -n 1)
+  echo "package: $(basename "$deb")"
+  listing=$(dpkg-deb -c "$deb")
+  for f in ./usr/bin/vireo-workbench ./usr/bin/vireo-cli ./usr/bin/vireo-sim \
+           ./usr/share/vireo-workbench/Cmdbase.db \
+           ./usr/share/applications/io.github.vireo.Workbench.desktop \
+           ./usr/share/icons/hicolor/scalable/apps/io.github.vireo.Workbench.svg \
+           ./usr/share/metainfo/io.github.vireo.Workbench.metainfo.xml; do
+    check "package holds ${f#./}" grep -q " $f\$" <<<"$listing"
+  done
+  check "no test or build tool in the package" bash -c '! grep -E "/(tst_|bench_|vireo-mkcatalogue)" <<<"$1"' _ "$listing"
+  check "package depends on the Qt libraries" bash -c 'dpkg-deb -f "$1" Depends | grep -q libqt6widgets6' _ "$deb"
+
+  fresh=$work/root
+  dpkg-deb -x "$deb" "$fresh"
+  dpkg-deb -e "$deb" "$fresh/DEBIAN"
+  check "desktop entry valid" desktop-file-validate "$fresh/usr/share/applications/io.github.vireo.Workbench.desktop"
+  check "AppStream data valid" appstreamcli validate --no-net "$fresh/usr/share/metainfo/io.github.vireo.Workbench.metainfo.xml"
+  check "install script runs" env DPKG_ROOT="$fresh" "$fresh/DEBIAN/postinst" configure
+  for prog in vireo-workbench vireo-cli; do
+    check "$prog may bind ports below 1024" bash -c 'getcap "$1" | grep -q cap_net_bind_service' _ "$fresh/usr/bin/$prog"
+  done
+
+  # An ordinary user with a home of its own, in a folder without a catalogue.
+  home=$work/home
+  mkdir -p "$home"
+  chown 65534:65534 "$home"
+  as_user() { (cd "$home" && setpriv --reuid=65534 --regid=65534 --clear-groups env -i HOME="$home" PATH=/usr/bin:/bin "$@"); }
+  check "installed companion lists the catalogue from the shared data folder" \
+    bash -c "$(declare -f as_user); home='$home'; as_user '$fresh/usr/bin/vireo-cli' catalogue | grep -q '^VER'"
+  check "installed simulator starts" bash -c "'$fresh/usr/bin/vireo-sim' --help | grep -q -- --upgrade"
+  check "installed workbench starts" env QT_QPA_PLATFORM=offscreen HOME="$home" "$fresh/usr/bin/vireo-workbench" --version
+
+  if [ "$(id -u)" -eq 0 ] && ip netns add "vireo-pkgprobe-$$" 2>/dev/null; then
+    ip netns del "vireo-pkgprobe-$$"
+    check "ordinary user upgrades a simulated module with the installed companion" \
+      env VIREO_PKG_ROOT="$fresh" VIREO_PKG_HOME="$home" "$root/scripts/netns.sh" with -- "$0" --inside
+  elif [ "${CI:-}" = "true" ]; then
+    echo "FAILED: cannot create network namespaces (needed under CI)"; fails=$((fails + 1))
+  else
+    echo "skipped: upgrade as an ordinary user (needs root for network namespaces)"
+  fi
+
+  echo "package test: $fails failed"
+  [ "$fails" -eq 0 ]
+  exit
+fi
+
+# Inside the test network: a module in boot-capable mode on the module side, the installed
+# companion as user 65534 on the workbench side.
+fresh=$VIREO_PKG_ROOT
+home=$VIREO_PKG_HOME
+log=$(mktemp)
+fw=$(mktemp --suffix=.bin)
+chmod 644 "$fw"
+{ printf 'VR01'; head -c 100000 /dev/urandom; } >"$fw"
+ip netns exec "$VIREO_NS_MOD" "$fresh/usr/bin/vireo-sim" --ip 198.18.1.2 \
+  --catalogue "$fresh/usr/share/vireo-workbench/Cmdbase.db" --upgrade >"$log" 2>&1 &
+sim=$!
+trap 'kill $sim 2>/dev/null || true; rm -f "$log" "$fw"' EXIT
+for _ in $(seq 100); do grep -q "vireo-sim ready" "$log" && break; sleep 0.1; done
+grep -q "vireo-sim ready" "$log" || { cat "$log"; exit 1; }
+mac=$(printf '0256%02X%02X%02X%02X' 198 18 1 2)
+cd "$home"
+# Without the install script's capability an ordinary user is told why the upgrade cannot run.
+plain=$(dirname "$fw")/vireo-cli-plain-$$
+cp "$fresh/usr/bin/vireo-cli" "$plain"
+chmod 755 "$plain"
+if out=$(ip netns exec "$VIREO_NS_WB" setpriv --reuid=65534 --regid=65534 --clear-groups \
+    env -i HOME="$home" PATH=/usr/bin:/bin "$plain" upgrade --mac "$mac" --ip 198.18.1.2 --file "$fw" 2>&1); then
+  rm -f "$plain"; echo "an upgrade without the capability succeeded"; exit 1
+fi
+rm -f "$plain"
+grep -q CAP_NET_BIND_SERVICE <<<"$out" || { echo "no hint about the ports: $out"; exit 1; }
+ip netns exec "$VIREO_NS_WB" setpriv --reuid=65534 --regid=65534 --clear-groups \
+  env -i HOME="$home" PATH=/usr/bin:/bin "$fresh/usr/bin/vireo-cli" upgrade --mac "$mac" --ip 198.18.1.2 --file "$fw"
+want=$(tail -c +5 "$fw" | sha256sum | cut -d' ' -f1)
+for _ in $(seq 50); do grep -q "^upgrade-ok" "$log" && break; sleep 0.1; done
+grep -q "^upgrade-ok $mac [0-9]* $want" "$log" || { echo "module log:"; cat "$log"; exit 1; }

@@ -1,0 +1,83 @@
+#include "support/uAppFiles.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace {
+
+QString ProgramDir()
+{
+    return QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
+}
+
+QString WithSlash(QString AsDir)
+{
+    if (!AsDir.endsWith(QLatin1Char('/')))
+        AsDir += QLatin1Char('/');
+    return AsDir;
+}
+
+// ".../share/vireo-workbench/" of the installation a program folder belongs to.
+QString InstalledDataDir(const QString &AsProgramDir)
+{
+    return QDir::cleanPath(AsProgramDir + QStringLiteral("/../share/") + gsAppFolderName) + QLatin1Char('/');
+}
+
+} // namespace
+
+QString FindCatalogueFileIn(const QString &AsName, const QString &AsWorkDir, const QString &AsProgramDir)
+{
+    const QString inWork = QDir(AsWorkDir).absoluteFilePath(AsName);
+    if (QFileInfo::exists(inWork))
+        return inWork;
+    const QString beside = QDir(AsProgramDir).absoluteFilePath(AsName);
+    if (QFileInfo::exists(beside))
+        return beside;
+    const QString shared =
+        QStandardPaths::locate(QStandardPaths::GenericDataLocation, gsAppFolderName + QLatin1Char('/') + AsName);
+    if (!shared.isEmpty())
+        return shared;
+    // An installation under a prefix that the system does not list (/opt/...).
+    const QString installed = InstalledDataDir(AsProgramDir) + AsName;
+    if (QFileInfo::exists(installed))
+        return installed;
+    return inWork;
+}
+
+QString FindCatalogueFile(const QString &AsName)
+{
+    return FindCatalogueFileIn(AsName, QDir::currentPath(), ProgramDir());
+}
+
+bool IsPortableUseOf(const QString &AsProgramDir)
+{
+    // An installed program (its catalogue in the installation's data folder) never writes
+    // into the program folder, not even when run as root.
+    if (QFileInfo::exists(InstalledDataDir(AsProgramDir) + QStringLiteral("Cmdbase.db")))
+        return false;
+    return QFileInfo(AsProgramDir).isWritable();
+}
+
+bool IsPortableUse()
+{
+    return IsPortableUseOf(ProgramDir());
+}
+
+QString SettingsDirOf(const QString &AsProgramDir)
+{
+    if (IsPortableUseOf(AsProgramDir))
+        return WithSlash(AsProgramDir);
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (dir.isEmpty())
+        dir = QDir::homePath() + QStringLiteral("/.config");
+    dir += QLatin1Char('/') + gsAppFolderName;
+    QDir().mkpath(dir);
+    return WithSlash(dir);
+}
+
+QString SettingsDir()
+{
+    return SettingsDirOf(ProgramDir());
+}
