@@ -32,7 +32,8 @@ public:
     TTrx *Trx() const { return FTrx; }
     // Where result lines and refusals go.
     void SetLog(TRichEditCtrl *ALog) { FLog = ALog; }
-    // Catalogue and batching settings; by default the application-wide ones.
+    // The catalogue (none until set: a read is then refused with a warning) and the batching
+    // settings (by default the application-wide ones).
     void SetCatalogue(TDataModuleSql *ADm);
     void SetIniOpt(const TIniOpt *AOpt) { FOpt = AOpt; }
     // Shown exactly while a device is selected; its buttons send their commands.
