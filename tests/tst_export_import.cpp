@@ -2,7 +2,12 @@
 // the ticked rows in grid order, saving, the import file box and sending in packets.
 #include "Screenshot.h"
 
+#include "TestNet.h"
+
+#include "catalogue/uDmSql.h"
+#include "model/uOrder.h"
 #include "support/uIniOpt.h"
+#include "trx/uUdpTrx.h"
 #include "support/uParamFile.h"
 #include "trx/uTRX.h"
 #include "ui/uDropDownCombo.h"
@@ -14,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -138,6 +144,7 @@ private Q_SLOTS:
     void fileListAndLoading();
     void sendingInPackets_data();
     void sendingInPackets();
+    void exportedModuleImportedIntoAnother();
 
 private:
     std::unique_ptr<QTemporaryDir> FDir;
@@ -323,6 +330,92 @@ void TstExportImport::sendingInPackets()
     }
     QCOMPARE(trx.Sent, expected);
     QVERIFY(p.imp->ButtonLoad()->isEnabled());
+}
+
+// One module's settings exported and imported into a second module in a test network; both are
+// read back with the companion.
+void TstExportImport::exportedModuleImportedIntoAnother()
+{
+    TTestNet net;
+    net.BuildStandard(1);
+    VIREO_REQUIRE_TESTNET(net);
+    QVERIFY(net.AddAddress(net.Ns("mod"), "net1", "198.18.1.3/24"));
+    const QString bin = QStringLiteral(VIREO_BIN_DIR);
+    QProcess *sim = net.Start(net.Ns("mod"), bin + "/vireo-sim",
+                              {"--ips", "198.18.1.2,198.18.1.3", "--catalogue", bin + "/Cmdbase.db"});
+    QVERIFY(sim);
+    QByteArray simOut;
+    QTRY_VERIFY_WITH_TIMEOUT((simOut += sim->readAll()).contains("vireo-sim ready"), 15000);
+    const QStringList words{"MID", "HEART", "WEBPORT", "CAN1BR", "UART"};
+    auto cli = [&](const QStringList &AArgs) {
+        QByteArray out;
+        const int rc = net.Run(net.Ns("wb"), bin + "/vireo-cli", AArgs, &out, 30000);
+        return rc == 0 ? out : QByteArray("exit ") + QByteArray::number(rc) + ": " + out;
+    };
+    const QByteArray set = cli({"set", "198.18.1.2", "MID=TESTMOD", "HEART=ON,60,\"a b\"", "WEBPORT=8080",
+                                "CAN1BR=500", "UART=9600,8,EVEN,1,NFC"});
+    QVERIFY2(!set.startsWith("exit"), set.constData());
+    const QByteArray before = cli(QStringList{"get", "198.18.1.3"} + words);
+    QVERIFY2(!before.contains("9600,8,EVEN"), before.constData());
+
+    VIREO_ENTER_NS(scope, net.Ns("wb"));
+    TDataModuleSql catalogue;
+    QVERIFY(catalogue.SetDatabase(bin + "/Cmdbase.db"));
+    TUdpTrx trx;
+    trx.Search();
+    QTRY_COMPARE_WITH_TIMEOUT(trx.GetDevices()->Count(), 2, 5000);
+    TDevice *a = nullptr, *b = nullptr;
+    for (int i = 0; i < 2; ++i) {
+        TDevice *d = trx.GetDevices()->GetItem(i);
+        (d->DsIp() == "198.18.1.2" ? a : b) = d;
+    }
+    QVERIFY(a && b);
+    // Read the first module as the grid does: echo on, then the catalogue's orders.
+    QVERIFY(catalogue.DefQueryOrders(a->Orders()));
+    for (int i = 0; i < a->Orders()->Count(); ++i)
+        OrderAs<TQueryOrder>(a->Orders()->GetItem(i))->SetExpand(true);
+    int answered = 0;
+    trx.RegisterOnRcvQuery([&](TDevice *, TQueryOrder *) { ++answered; });
+    QVERIFY(trx.SendStrToDev(a, "AT+E=ON\r"));
+    QVERIFY(trx.SendOrdersToDev(a, a->Orders(), 4, 80));
+    QTRY_COMPARE_WITH_TIMEOUT(answered, a->Orders()->Count(), 10000);
+
+    // Export mode with the five commands ticked, saved to a file.
+    TPanels p;
+    TrExportGrid grid;
+    grid.RowCount = [] { return 10; };
+    grid.RowSelectStatus = [](int) {};
+    grid.TickedRows = [&] {
+        QList<QPair<QString, QString>> rows;
+        for (const QString &w : words)
+            rows << qMakePair(w, a->Orders()->FindQueryCmd(w)->Params()->sParamsQueried());
+        return rows;
+    };
+    p.ei.SetGrid(grid);
+    p.ei.ActionExport()->trigger();
+    p.ei.ExportTextByGridRowSelect();
+    QVERIFY(p.exp->Pane()->toPlainText().contains("AT+UART=9600,8,EVEN,1,NFC\n"));
+    p.exp->EditFileName()->setText("a-settings.txt");
+    QVERIFY(p.exp->ActionSaveFileExecute());
+
+    // Import into the second module only, in packets of at most 60 characters.
+    p.ei.ActionImport()->trigger();
+    a->SetDbChecked(false);
+    b->SetDbChecked(true);
+    p.imp->SetTrx(&trx);
+    IniOpt->SetATMaxSendBufLen(60);
+    IniOpt->SetATSendOrdersDelayMs(80);
+    p.imp->ComboFile()->Refill();
+    p.imp->ComboFile()->setCurrentIndex(p.imp->ComboFile()->findText("./a-settings.txt"));
+    QVERIFY(p.imp->Pane()->toPlainText().startsWith("AT+MID=TESTMOD\n"));
+    QCOMPARE(p.imp->ActionLoadFileExecute(), 2);
+    QTest::qWait(300);
+    trx.SetIsActive(false);   // the companion searches on the same port
+
+    const QByteArray afterA = cli(QStringList{"get", "198.18.1.2"} + words);
+    const QByteArray afterB = cli(QStringList{"get", "198.18.1.3"} + words);
+    QVERIFY2(afterB.contains("9600,8,EVEN,1,NFC") && afterB.contains("TESTMOD"), afterB.constData());
+    QCOMPARE(afterB, afterA);
 }
 
 QTEST_MAIN(TstExportImport)

@@ -13,6 +13,7 @@
 #include "uDevListPanel.h"
 #include "uLogView.h"
 #include "uMain.h"
+#include "uMainTools.h"
 #include "uSearchSettings.h"
 #include "uSendBox.h"
 #include "uUiDebug.h"
@@ -157,7 +158,10 @@ void TestMainWindow::toolBar()
     QCOMPARE(FWin->SerialButton()->popupMode(), QToolButton::MenuButtonPopup);
     QVERIFY(FWin->SerialMenu());
     QCOMPARE(FWin->MainToolBar()->iconSize(), QSize(32, 32));
-    // The press-and-stay pair: at most one down, both may be up.
+    // The press-and-stay pair: at most one down, both may be up. Export needs a grid with rows.
+    TrExportGrid grid;
+    grid.RowCount = [] { return 2; };
+    FWin->Tools()->SetExportGrid(grid);
     FWin->ActionExport()->trigger();
     QVERIFY(FWin->ActionExport()->isChecked());
     FWin->ActionImport()->trigger();

@@ -5,12 +5,14 @@
 #include <QGroupBox>
 #include <QList>
 #include <QPair>
+#include <QPointer>
+
+#include "support/uRichEditCtrl.h"
 
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class TRichEditCtrl;
 
 class TExportGroup : public QGroupBox
 {
@@ -45,6 +47,6 @@ private:
     QPlainTextEdit *FPane;
     QLineEdit *FEditFileName;
     QPushButton *FButtonSave;
-    TRichEditCtrl *FLog = nullptr;
+    QPointer<TRichEditCtrl> FLog;
     QString FsLastError;
 };

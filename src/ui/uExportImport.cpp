@@ -16,9 +16,12 @@ TExportImport::TExportImport(TExportGroup *AExport, TImportGroup *AImport, QWidg
 {
     FActionExport->setCheckable(true);
     FActionImport->setCheckable(true);
-    FGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
-    FGroup->addAction(FActionExport);
-    FGroup->addAction(FActionImport);
+    // The tool bar may have paired them already; else they are paired here.
+    if (!FActionExport->actionGroup() || FActionExport->actionGroup() != FActionImport->actionGroup()) {
+        FGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+        FGroup->addAction(FActionExport);
+        FGroup->addAction(FActionImport);
+    }
     // toggled, not triggered: pressing one button releases the other.
     connect(FActionExport, &QAction::toggled, this, &TExportImport::ActionExportExecute);
     connect(FActionImport, &QAction::toggled, this, &TExportImport::ActionImportExecute);

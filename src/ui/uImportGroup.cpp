@@ -8,6 +8,7 @@
 #include "support/uParamFile.h"
 #include "trx/uTRX.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -112,8 +113,10 @@ int TImportGroup::ActionLoadFileExecute()
                 return;
             if (FDelay)
                 FDelay(delayMs);
-            else
+            else if (delayMs > 0)
                 DelayPumping(delayMs);
+            else
+                QCoreApplication::processEvents();   // no pause, but the window stays responsive
         });
     if (self) {
         FbSending = false;

@@ -6,13 +6,14 @@
 #include <QGroupBox>
 #include <QPointer>
 
+#include "support/uRichEditCtrl.h"
+
 #include <functional>
 
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class TDropDownCombo;
-class TRichEditCtrl;
 class TTrx;
 
 class TImportGroup : public QGroupBox
@@ -46,7 +47,7 @@ public:
 
 private:
     QPointer<TTrx> FTrx;
-    TRichEditCtrl *FLog = nullptr;
+    QPointer<TRichEditCtrl> FLog;
     std::function<void(int)> FDelay;
     bool FbSending = false;
     QString FsLastError;

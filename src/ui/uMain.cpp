@@ -13,6 +13,7 @@
 #include "uMgrToolBar.h"
 #include "uParamGrid.h"
 #include "uLogView.h"
+#include "uMainTools.h"
 #include "uSearchSettings.h"
 #include "uSendBox.h"
 #include "uSoftCfg.h"
@@ -80,6 +81,8 @@ TfrmMain::TfrmMain(TSoftCfg *ASoftCfg, QWidget *AParent) : QMainWindow(AParent),
     connect(FDevList, &TDevListPanel::readDeviceRequested, FCmdExec, &TCmdExec::QueryDevParams);
     connect(FDevList, &TDevListPanel::selectionChanged, FParamGrid, &TParamGrid::UpdateSelectedDevsRow);
     connect(FParamGrid, &TParamGrid::paramGroupCaptionChanged, FGrpMiddle, &QGroupBox::setTitle);
+    FTools = new TMainTools(this);
+    FTools->ConnectGrid(FParamGrid, FCmdExec);
     SetUiMode(true);
 }
 

@@ -29,6 +29,7 @@ class TDataModuleSql;
 class TDevListPanel;
 class TLogPane;
 class TLogView;
+class TMainTools;
 class TSearchSettings;
 class TSendBox;
 class TCmdExec;
@@ -99,6 +100,8 @@ public:
     // The serial settings drop-down (filled by the serial mode).
     QMenu *SerialMenu() const { return FSerialMenu; }
     TUiDebugInspector *UiDebugInspector() const { return FInspector; }
+    // Upgrade windows, serial mode, export and import.
+    TMainTools *Tools() const { return FTools; }
 
 public Q_SLOTS:
     void ActionUseUdpExecute();
@@ -171,4 +174,5 @@ private:
     TSendBox *FSendBox = nullptr;
     QComboBox *FCbLocalIp = nullptr;
     QPointer<TUiDebugInspector> FInspector;
+    TMainTools *FTools = nullptr;
 };
