@@ -4,6 +4,10 @@
 #  - discovery: N simulated modules (default 1000) answering one search, time until all are
 #    in the registry against a bare UDP socket receiving the same answers; peak memory of
 #    vireo-cli for that search;
+#  - device list: the same search into the main window's list (rows shown against the registry)
+#    and the longest event-loop stall while the rows arrive and the reachability probes run;
+#  - log flood: 100,000 entries from two threads into the window's log pane against a bare
+#    QPlainTextEdit, the longest stall, and the memory a line costs;
 #  - reading: a full read of one device of the shipped catalogue with batch sizes 1, 4 and 0
 #    against bare request/response round trips;
 #  - grid: the parameter grid's build for generated catalogues of 500 to 2,000 commands against
@@ -17,7 +21,7 @@ bin=$build/bin
 
 if [ "${1:-}" != "--inside" ]; then
   [ "$(id -u)" -eq 0 ] || { echo "bench.sh: needs root to create network namespaces" >&2; exit 2; }
-  cmake --build "$build" --target bench_discovery bench_read bench_grid vireo-sim vireo-cli >/dev/null
+  cmake --build "$build" --target bench_discovery bench_devlist bench_logflood bench_read bench_grid vireo-sim vireo-cli >/dev/null
   exec "$root/scripts/netns.sh" with --subnets 1 -- "$0" --inside "${1:-1000}"
 fi
 
@@ -56,8 +60,13 @@ if [ -z "${VIREO_BENCH_SKIP_DISCOVERY:-}" ]; then
 echo "== Discovery"
 start_sim "$log" --ip 198.18.64.1 --modules "$n"
 ip netns exec "$wb" "$(bench_bin bench_discovery)" --modules "$n" --cli "$bin/vireo-cli"
+echo "== Device list"
+ip netns exec "$wb" "$(bench_bin bench_devlist)" --modules "$n"
 kill "$sim"; wait "$sim" 2>/dev/null || true
 fi
+
+echo "== Log flood"
+"$(bench_bin bench_logflood)"
 
 echo "== Reading"
 # Lock-step request/response is dominated by wake-ups across CPUs: the simulator and the

@@ -39,6 +39,7 @@ public:
         b.iIndex = AiBinding;
         const int before = GetDevices()->Count();
         PerformParseSearch(QStringLiteral("%1,%2,%3,V2.1\r\n").arg(AsIp, AsMac, AsName), b);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall); // the list takes it in
         return GetDevices()->Count() > before ? GetDevices()->GetItem(before) : nullptr;
     }
 
@@ -208,6 +209,27 @@ void TestDevList::viewSurvivesReset()
     QCOMPARE(FPanel->Model()->rowCount(), 2);
     QVERIFY(!FPanel->Model()->Ticked(0)); // new rows start unticked
     FPanel->View()->viewport()->repaint();
+    // A burst of answers becomes rows in one insertion; answers still waiting for it when the
+    // registry is emptied never become rows.
+    QSignalSpy inserted(FPanel->Model(), &QAbstractItemModel::rowsInserted);
+    TrSocketBinding b;
+    b.iPeerPort = 48899;
+    b.iIndex = 0;
+    for (int i = 0; i < 50; ++i) {
+        b.sPeerIP = QStringLiteral("198.18.1.%1").arg(100 + i);
+        FTrx->PerformParseSearch(b.sPeerIP + QStringLiteral(",0256C6AA%1,N,V\r\n").arg(i, 4, 10, QLatin1Char('0')), b);
+    }
+    QCOMPARE(FPanel->Model()->rowCount(), 2);
+    QTRY_COMPARE(FPanel->Model()->rowCount(), 52);
+    QCOMPARE(inserted.size(), 1);
+    b.sPeerIP = QStringLiteral("198.18.1.200");
+    FTrx->PerformParseSearch(b.sPeerIP + QStringLiteral(",0256C6BB0001,N,V\r\n"), b);
+    QCOMPARE(FPanel->Model()->PendingCount(), 1);
+    FTrx->ClearDevices();
+    QCOMPARE(FPanel->Model()->PendingCount(), 0);
+    QTest::qWait(10);
+    QCOMPARE(FPanel->Model()->rowCount(), 0);
+    Fill(2);
     // The transceiver's end empties the list too.
     delete FTrx;
     FTrx = nullptr;

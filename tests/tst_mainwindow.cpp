@@ -98,6 +98,7 @@ void TestMainWindow::AddDevice(const QString &AsIp)
     b.iPeerPort = 48899;
     b.iIndex = 0;
     FWin->TrxObject()->PerformParseSearch(AsIp + QStringLiteral(",0256C6000001,M,V1\r\n"), b);
+    FWin->DevList()->Model()->Flush();
 }
 
 void TestMainWindow::captionAndPanels()

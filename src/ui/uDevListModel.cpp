@@ -31,6 +31,7 @@ void TDevListModel::Clear()
 void TDevListModel::Reset()
 {
     ++FiGeneration;
+    FPending.clear(); // those devices are being freed too
     if (!FRows.empty()) {
         beginResetModel();
         FRows.clear();
@@ -57,7 +58,8 @@ QVariant TDevListModel::data(const QModelIndex &AIndex, int ARole) const
     const int col = AIndex.column();
     if (ARole == Qt::DecorationRole && col == colSel)
         return TUiImages::Image(row.iImage, 32);
-    if (ARole == Qt::DisplayRole || ARole == Qt::ToolTipRole) {
+    // No tool tips: resting on a row opens its pop-up instead.
+    if (ARole == Qt::DisplayRole) {
         switch (col) {
         case colIp:
             return row.Dev->DsIp();
@@ -157,11 +159,28 @@ void TDevListModel::AddDevice(TDevice *ADev)
 {
     if (!ADev)
         return;
-    const int row = int(FRows.size());
-    beginInsertRows(QModelIndex(), row, row);
     // A new device starts unticked; the registry creates it unselected and reachable.
     ADev->SetDbChecked(false);
-    FRows.push_back({ADev, false, ADev->PingReply() ? int(TUiImages::imUnchecked) : int(TUiImages::imUnreachable)});
+    FPending.push_back(ADev);
+    if (!FbFlushQueued) {
+        FbFlushQueued = true;
+        QMetaObject::invokeMethod(this, &TDevListModel::Flush, Qt::QueuedConnection);
+    }
+}
+
+void TDevListModel::Flush()
+{
+    FbFlushQueued = false;
+    if (FPending.empty())
+        return;
+    const int first = int(FRows.size());
+    const int last = first + int(FPending.size()) - 1;
+    std::vector<TDevice *> added;
+    added.swap(FPending);
+    beginInsertRows(QModelIndex(), first, last);
+    for (TDevice *dev : added)
+        FRows.push_back({dev, false, dev->PingReply() ? int(TUiImages::imUnchecked) : int(TUiImages::imUnreachable)});
     endInsertRows();
-    Q_EMIT deviceAdded(row, ADev);
+    for (int row = first; row <= last; ++row)
+        Q_EMIT deviceAdded(row, FRows[size_t(row)].Dev);
 }

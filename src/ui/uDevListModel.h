@@ -50,8 +50,13 @@ public:
     // A probe's outcome: the device is marked unreachable and its image becomes 4.
     void MarkUnreachable(int AiRow);
 
-    // Appends the row of a device (LvDevsAdd); the transceiver's newDevice arrives here.
+    // Appends the row of a device (LvDevsAdd); the transceiver's newDevice arrives here. Devices
+    // that arrive in one burst (a search answered by a thousand modules) become rows together,
+    // as soon as the event loop runs again (or at Flush), so that the view updates once.
     void AddDevice(TDevice *ADev);
+    // Turns the devices that arrived since the last flush into rows now.
+    void Flush();
+    int PendingCount() const { return int(FPending.size()); }
 
 Q_SIGNALS:
     // A row was added: its probe may start.
@@ -72,5 +77,7 @@ private:
 
     QPointer<TTrx> FTrx;
     std::vector<TrRow> FRows;
+    std::vector<TDevice *> FPending;
+    bool FbFlushQueued = false;
     quint64 FiGeneration = 0;
 };

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDesktopServices>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -36,6 +37,7 @@ TDevListView::TDevListView(QWidget *AParent) : QTableView(AParent)
     setMouseTracking(true);
     verticalHeader()->setVisible(false);
     verticalHeader()->setDefaultSectionSize(36);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed); // no per-row measuring
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setMinimumSectionSize(0);
     FHoverTimer.setSingleShot(true);
@@ -138,6 +140,14 @@ TDevListPanel::TDevListPanel(QWidget *AParent)
         h->resizeSection(c, TDevListModel::ciColumnWidths[c]);
     h->setSectionResizeMode(TDevListModel::colName, QHeaderView::Stretch);
     FView->setColumnHidden(TDevListModel::colOper, true);
+    // The stated column widths were made for a small system font: a MAC must fit its 90 px
+    // column whole, so the list's font shrinks (never below 7 pt) until it does.
+    QFont listFont = FView->font();
+    const int macRoom = TDevListModel::ciColumnWidths[TDevListModel::colMac] - 10;
+    while (QFontMetrics(listFont).horizontalAdvance(QStringLiteral("0256C6120102")) > macRoom
+           && listFont.pointSizeF() > 7.0)
+        listFont.setPointSizeF(listFont.pointSizeF() - 0.5);
+    FView->setFont(listFont);
 
     auto *box = new QVBoxLayout(this);
     box->setContentsMargins(2, 4, 2, 2);
