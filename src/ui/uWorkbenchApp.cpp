@@ -12,6 +12,8 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
@@ -74,7 +76,11 @@ int RunWorkbench(const TrWorkbenchOptions &AOptions, const std::function<void(Tf
     // Everything that asks for the settings file (the upgrade window's settings too) gets this one.
     SetCfgFileName(AOptions.sCfgFile);
     const QString cfgFile = GetCfgFileName();
-    const QString softFile = AOptions.sSoftCfgFile.isEmpty() ? TSoftCfg::csDefFileName : AOptions.sSoftCfgFile;
+    // The stored control texts sit beside the settings file in use (in portable use beside
+    // the program, else in the user's configuration folder, or beside a --config file).
+    const QString softFile = AOptions.sSoftCfgFile.isEmpty()
+                                 ? QFileInfo(cfgFile).absoluteDir().filePath(TSoftCfg::csDefFileName)
+                                 : AOptions.sSoftCfgFile;
 
     // 1. The settings objects exist before the window.
     IniCreateAndLoad(cfgFile);
