@@ -306,6 +306,9 @@ void TestSettings::refusedWrites_data()
     QTest::newRow("empty key") << "S" << "" << "v";
     QTest::newRow("] in section") << "S]x" << "k" << "v";
     QTest::newRow("CR in section") << "S\r" << "k" << "v";
+    // Read back as UTF-8, a name loses a leading byte order mark.
+    QTest::newRow("BOM before key") << "S" << QString(QChar(0xFEFF)) + "k" << "v";
+    QTest::newRow("BOM before section") << QString(QChar(0xFEFF)) + "S" << "k" << "v";
 }
 
 void TestSettings::refusedWrites()

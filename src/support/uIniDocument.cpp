@@ -201,14 +201,15 @@ bool TIniDocument::SetValue(const QString &AsSection, const QString &AsKey, cons
         if (AsWhyNot) *AsWhyNot = AsWhy;
         return false;
     };
-    // A name must parse back as itself: no surrounding blanks, nothing that ends it early.
+    // A name must parse back as itself: no surrounding blanks, nothing that ends it early,
+    // and no leading byte order mark (reading a name as UTF-8 drops one).
     const QByteArray section = AsSection.toUtf8();
     if (section.isEmpty() || TrimBlanks(section) != section || HasLineBreakOrNul(AsSection)
-        || AsSection.contains(u']'))
+        || AsSection.contains(u']') || AsSection.startsWith(QChar(0xFEFF)))
         return refuse(QStringLiteral("invalid section name \"%1\"").arg(AsSection));
     const QByteArray key = AsKey.toUtf8();
     if (key.isEmpty() || TrimBlanks(key) != key || HasLineBreakOrNul(AsKey) || AsKey.contains(u'=')
-        || key.at(0) == ';' || key.at(0) == '[')
+        || key.at(0) == ';' || key.at(0) == '[' || AsKey.startsWith(QChar(0xFEFF)))
         return refuse(QStringLiteral("invalid key name \"%1\"").arg(AsKey));
     if (HasLineBreakOrNul(AsValue))
         return refuse(QStringLiteral("the value of %1 holds a line break or NUL").arg(AsKey));
