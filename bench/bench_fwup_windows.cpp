@@ -20,6 +20,8 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -36,6 +38,15 @@ struct TSim {
         return PumpUntil([&] { Read(); return out.contains("vireo-sim ready"); }, 15000);
     }
     void Read() { out += proc.readAllStandardOutput(); }
+    // Processor time the simulator has used so far, ms ("ip netns exec" runs it in its own process).
+    double CpuMs() const
+    {
+        QFile f(QStringLiteral("/proc/%1/stat").arg(proc.processId()));
+        if (!f.open(QIODevice::ReadOnly))
+            return 0;
+        const QList<QByteArray> v = f.readAll().split(')').value(1).trimmed().split(' ');
+        return (v.value(11).toDouble() + v.value(12).toDouble()) * 1000.0 / sysconf(_SC_CLK_TCK);
+    }
     ~TSim()
     {
         proc.terminate();
@@ -43,9 +54,24 @@ struct TSim {
     }
 };
 
+double SelfCpuMs()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
+// Where the time of one round went: the slowest window's phases and the processor time used.
+struct TrPhases {
+    double bootpMs = 0;     // start until the BOOTP request is answered (step 1 "成功")
+    double readMs = 0;      // until the read request is granted (step 2 "成功")
+    double cpuBenchMs = 0;  // processor time of this process (windows, server, transfers)
+    double cpuSimMs = 0;    // and of the simulator (the modules)
+};
+
 // Upgrades the first AiCount modules at once; the time until every window shows success, or -1.
 double Round(TFwUpWindows &AWindows, TSim &ASim, const QStringList &AFiles, const QStringList &ASha, int AiCount,
-             int ALimitMs)
+             int ALimitMs, TrPhases &APhases)
 {
     QList<TFrmDevFwUp *> open;
     for (int i = 0; i < AiCount; ++i) {
@@ -59,18 +85,31 @@ double Round(TFwUpWindows &AWindows, TSim &ASim, const QStringList &AFiles, cons
     }
     ASim.Read();
     ASim.out.clear();
+    const double cpuBench = SelfCpuMs(), cpuSim = ASim.CpuMs();
     QElapsedTimer t;
     t.start();
     for (TFrmDevFwUp *w : open)
         w->cxButtonStartUpClick();
     const QString done = TFwUpRun::StepFormat(2).arg(QStringLiteral("(成功)"));
+    const QString answered = TFwUpRun::StepFormat(0).arg(QStringLiteral("(成功)"));
+    const QString granted = TFwUpRun::StepFormat(1).arg(QStringLiteral("(成功)"));
+    APhases = TrPhases();
     const bool ok = PumpUntil([&] {
-        for (TFrmDevFwUp *w : open)
-            if (w->StepBar()->Caption(2) != done)
-                return false;
-        return true;
+        bool all = true, allAnswered = true, allGranted = true;
+        for (TFrmDevFwUp *w : open) {
+            all = all && w->StepBar()->Caption(2) == done;
+            allAnswered = allAnswered && (w->StepBar()->Caption(0) == answered);
+            allGranted = allGranted && (w->StepBar()->Caption(1) == granted || w->StepBar()->Caption(2) == done);
+        }
+        if (allAnswered && APhases.bootpMs == 0)
+            APhases.bootpMs = t.nsecsElapsed() / 1e6;
+        if (allGranted && APhases.readMs == 0)
+            APhases.readMs = t.nsecsElapsed() / 1e6;
+        return all;
     }, ALimitMs);
     const double ms = t.nsecsElapsed() / 1e6;
+    APhases.cpuBenchMs = SelfCpuMs() - cpuBench;
+    APhases.cpuSimMs = ASim.CpuMs() - cpuSim;
     bool exact = ok;
     PumpUntil([&] { ASim.Read(); return ASim.out.count("upgrade-ok") >= AiCount; }, 5000);
     for (int i = 0; i < AiCount; ++i)
@@ -127,11 +166,19 @@ int main(int argc, char **argv)
     TFwUpWindows windows(&main, &pane);
 
     std::vector<double> one, four;
+    auto show = [](const char *AsKind, double AMs, const TrPhases &APh) {
+        std::printf("    %s %.0f ms: BOOTP answered at %.0f ms, read granted at %.0f ms, transfer %.0f ms; "
+                    "processor time %.0f ms here + %.0f ms simulator\n",
+                    AsKind, AMs, APh.bootpMs, APh.readMs, AMs - APh.readMs, APh.cpuBenchMs, APh.cpuSimMs);
+    };
     for (int r = 0; r < p.value("rounds").toInt(); ++r) {
-        one.push_back(Round(windows, sim, files, sha, 1, p.value("limit").toInt()));
-        four.push_back(Round(windows, sim, files, sha, 4, p.value("limit").toInt()));
+        TrPhases ph1, ph4;
+        one.push_back(Round(windows, sim, files, sha, 1, p.value("limit").toInt(), ph1));
+        four.push_back(Round(windows, sim, files, sha, 4, p.value("limit").toInt(), ph4));
         std::printf("  round %d: one upgrade %.0f ms, four at once %.0f ms (-1: failed or not byte-exact)\n", r + 1,
                     one.back(), four.back());
+        show("one ", one.back(), ph1);
+        show("four", four.back(), ph4);
     }
     const double m1 = Median(one), m4 = Median(four);
     std::printf("4 MiB upgrades: one alone median %.0f ms, four windows at once median %.0f ms, ratio %.2f "

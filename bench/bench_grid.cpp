@@ -9,6 +9,7 @@
 //   bench_grid --write-catalogue FILE --commands N
 //   bench_grid --module IP --catalogue GEN.db --shipped-module IP --shipped Cmdbase.db --cli vireo-cli
 #include "bench_common.h"
+#include "bench_window.h"
 
 #include "uCmdExec.h"
 #include "uParamGrid.h"
@@ -160,38 +161,6 @@ int BuildFigures(int AiRuns)
     return 0;
 }
 
-// Longest lateness of a 5 ms timer while AFn runs (it pumps the event loop itself).
-// fWorst counts every tick; fWorstAnswering only the ticks after the first one that follows
-// MarkPhase() (the click's own work: the orders and the grid rebuilt).
-struct TStallMeter
-{
-    QTimer Timer;
-    QElapsedTimer Clock;
-    qint64 iLast = 0;
-    double fWorst = 0;
-    double fWorstAnswering = 0;
-    int iPhase = 0; // 0 click, 1 marked, 2 answering
-    void MarkPhase() { iPhase = std::max(iPhase, 1); }
-    TStallMeter()
-    {
-        Timer.setTimerType(Qt::PreciseTimer);
-        Timer.setInterval(5);
-        QObject::connect(&Timer, &QTimer::timeout, [this] {
-            const qint64 now = Clock.nsecsElapsed();
-            const double late = (now - iLast) / 1e6 - 5;
-            fWorst = std::max(fWorst, late);
-            if (iPhase == 2)
-                fWorstAnswering = std::max(fWorstAnswering, late);
-            else if (iPhase == 1)
-                iPhase = 2;
-            iLast = now;
-        });
-        Clock.start();
-        iLast = Clock.nsecsElapsed();
-        Timer.start();
-    }
-};
-
 struct TReadWindow
 {
     TDiscardView View;
@@ -250,15 +219,17 @@ int NetFigures(const QString &AsIp, const QString &AsGen, const QString &AsShipp
             return 1;
         }
         TStallMeter meter;
+        meter.Start();
         QObject::connect(w.Grid.Model(), &QAbstractItemModel::modelReset, [&] { meter.MarkPhase(); });
         QElapsedTimer t;
         t.start();
         w.Exec.QueryDevParams(dev);
         const bool done = PumpUntil([&] { return w.AllAnswered(); }, 120000);
+        meter.Stop();
         std::printf("full read of %d generated commands (10 per packet, 20 ms pause): %.0f ms%s\n"
                     "  longest event-loop stall while the replies are answered %.1f ms (goal <= 100 ms)\n"
                     "  longest stall including the click (orders and grid rebuilt) %.1f ms\n",
-                    dev->Orders()->Count(), Ms(t), done ? "" : " (incomplete)", meter.fWorstAnswering, meter.fWorst);
+                    dev->Orders()->Count(), Ms(t), done ? "" : " (incomplete)", meter.WorstAfterMarkMs(), meter.WorstMs());
     }
     std::vector<double> click, cli;
     for (int r = 0; r < 5; ++r) {

@@ -4,6 +4,7 @@
 // stall of the window's event loop meanwhile (a timer that records its own lateness).
 // Run by scripts/bench_files.sh inside a test network.
 #include "bench_common.h"
+#include "bench_window.h"
 
 #include "support/uIniOpt.h"
 #include "support/uParamFile.h"
@@ -15,29 +16,6 @@
 #include <QUdpSocket>
 
 #include <cstdio>
-
-namespace {
-
-// Records the longest lateness of a 5 ms timer.
-struct TStallMeter {
-    QTimer timer;
-    QElapsedTimer clock;
-    qint64 last = 0, worst = 0;
-    TStallMeter()
-    {
-        timer.setTimerType(Qt::PreciseTimer);
-        timer.setInterval(5);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            const qint64 now = clock.elapsed();
-            worst = std::max(worst, now - last - 5);
-            last = now;
-        });
-    }
-    void Start() { clock.start(); last = 0; worst = 0; timer.start(); }
-    qint64 Stop() { timer.stop(); return std::max(worst, clock.elapsed() - last - 5); }
-};
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -89,7 +67,7 @@ int main(int argc, char **argv)
 
     TStallMeter meter;
     std::vector<double> bareMs, importMs;
-    qint64 worstStall = 0;
+    double worstStall = 0;
     for (int r = 0; r < rounds; ++r) {
         QElapsedTimer t;
         t.start();
@@ -110,14 +88,15 @@ int main(int argc, char **argv)
         });
         PumpUntil([&] { return importMs.size() == size_t(r + 1); }, 60000);
         PumpUntil([] { return false; }, 300);   // the replies arrive and are logged
-        const qint64 stall = meter.Stop();
+        meter.Stop();
+        const double stall = meter.WorstMs();
         worstStall = std::max(worstStall, stall);
-        std::printf("  round %d: bare socket %.1f ms, import %.1f ms, longest stall %lld ms\n", r + 1, bareMs.back(),
-                    importMs.back(), static_cast<long long>(stall));
+        std::printf("  round %d: bare socket %.1f ms, import %.1f ms, longest stall %.1f ms\n", r + 1, bareMs.back(),
+                    importMs.back(), stall);
     }
     const double mb = Median(bareMs), mi = Median(importMs);
     std::printf("import of %d lines to %d modules: bare socket median %.1f ms, import median %.1f ms, ratio %.2f; "
-                "longest event-loop stall %lld ms (goal: none above 100 ms)\n",
-                p.value("lines").toInt(), found, mb, mi, mb > 0 ? mi / mb : 0.0, static_cast<long long>(worstStall));
+                "longest event-loop stall %.1f ms (goal: none above 100 ms)\n",
+                p.value("lines").toInt(), found, mb, mi, mb > 0 ? mi / mb : 0.0, worstStall);
     return 0;
 }

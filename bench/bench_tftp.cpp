@@ -4,18 +4,12 @@
 // as scripts/bench_tftp.sh does, or cross-CPU wake-ups dominate lock-step TFTP.
 //
 //   bench_tftp [--hpa /path/to/in.tftpd] [--size MIB] [--runs N]
-#include "fwup/uTftpSvr.h"
+#include "bench_tftp_common.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
-#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
-#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -31,32 +25,11 @@ struct TrCase {
     int iBlk;             // block size the case compares at
 };
 
-double Median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 // Fetches FILE from 127.0.0.1:APort with the case's client; seconds, or -1 on failure.
 double Fetch(const TrCase &ACase, quint16 APort, const QString &AsOut, qint64 AiExpect)
 {
-    QFile::remove(AsOut);
-    QStringList args;
-    if (ACase.sTool == "curl")
-        args << "-s" << "-S" << "--max-time" << "120" << ACase.Args << "-o" << AsOut
-             << QStringLiteral("tftp://127.0.0.1:%1/f.bin").arg(APort);
-    else
-        args << ACase.Args << "-g" << "-r" << "f.bin" << "-l" << AsOut << "127.0.0.1" << QString::number(APort);
-    QProcess p;
-    QElapsedTimer t;
-    t.start();
-    p.start(ACase.sTool, args);
-    if (!p.waitForFinished(130000) || p.exitCode() != 0)
-        return -1;
-    const double s = t.nsecsElapsed() / 1e9;
-    return QFileInfo(AsOut).size() == AiExpect ? s : -1;
+    return TimedFetch(ACase.sTool, TftpClientArgs(ACase.sTool, ACase.Args, "127.0.0.1", APort, AsOut, 120), AsOut,
+                      AiExpect, 120);
 }
 
 } // namespace
@@ -64,65 +37,29 @@ double Fetch(const TrCase &ACase, quint16 APort, const QString &AsOut, qint64 Ai
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QString hpa, only;
-    int sizeMiB = 16, runs = 5;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const QString k = QString::fromLocal8Bit(argv[i]), v = QString::fromLocal8Bit(argv[i + 1]);
-        if (k == "--hpa")
-            hpa = v;
-        else if (k == "--size")
-            sizeMiB = v.toInt();
-        else if (k == "--runs")
-            runs = v.toInt();
-        else if (k == "--only")
-            only = v;
-    }
+    const QMap<QString, QString> args = BenchArgs(argc, argv);
+    const QString hpa = args.value("hpa"), only = args.value("only");
+    const int sizeMiB = args.value("size", "16").toInt(), runs = args.value("runs", "5").toInt();
     QTextStream out(stdout);
     QTemporaryDir dir;
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                          QFileDevice::ReadOther | QFileDevice::ExeOther |
-                                          QFileDevice::ReadGroup | QFileDevice::ExeGroup);
     const QString file = dir.filePath("f.bin");
     const qint64 size = qint64(sizeMiB) * 1024 * 1024;
-    {
-        QByteArray data(int(size), Qt::Uninitialized);
-        QRandomGenerator g(1);
-        g.fillRange(reinterpret_cast<quint32 *>(data.data()), int(size / 4));
-        QFile f(file);
-        f.open(QIODevice::WriteOnly);
-        f.write(data);
-    }
-    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther |
-                                    QFileDevice::ReadGroup);
+    WriteBenchFile(dir.path(), size);
     const QString outFile = QDir::temp().filePath(QStringLiteral("bench_tftp_%1.out").arg(QCoreApplication::applicationPid()));
 
     TTftpServer ours;
-    ours.AddBinding("127.0.0.1", 0);
-    ours.OnReadFile = [&](const QString &, const TPeerInfo &, bool &AbGrant, std::unique_ptr<QIODevice> &AStream) {
-        auto f = std::make_unique<QFile>(file);
-        if (f->open(QIODevice::ReadOnly)) {
-            AStream = std::move(f);
-            AbGrant = true;
-        }
-    };
     QString err;
-    if (!ours.SetActive(true, &err)) {
+    if (!StartOurTftp(ours, "127.0.0.1", file, &err)) {
         out << "cannot start our service: " << err << "\n";
         return 1;
     }
     const quint16 ourPort = ours.Binding(0).iPort;
 
     std::unique_ptr<QProcess> hpaProc;
-    const quint16 hpaPort = quint16(20000 + QCoreApplication::applicationPid() % 20000);
-    if (!hpa.isEmpty()) {
-        hpaProc = std::make_unique<QProcess>();
-        // Foreground, loopback only, an unprivileged port, files from the bench folder.
-        hpaProc->start(hpa, {"-L", "-a", QStringLiteral("127.0.0.1:%1").arg(hpaPort), "-s", dir.path()});
-        if (!hpaProc->waitForStarted(5000)) {
-            out << "cannot start " << hpa << "\n";
-            return 1;
-        }
-        QThread::msleep(300);
+    const quint16 hpaPort = HpaPort();
+    if (!hpa.isEmpty() && !(hpaProc = StartHpa(hpa, "127.0.0.1", dir.path()))) {
+        out << "cannot start " << hpa << "\n";
+        return 1;
     }
 
     std::vector<TrCase> cases;
@@ -191,10 +128,7 @@ int main(int argc, char **argv)
             out << QStringLiteral("  %1 blksize %2: %3x as fast\n")
                        .arg(w.first.first).arg(w.first.second, 5).arg(bestLockStep[w.first] / w.second, 0, 'f', 2);
     QFile::remove(outFile);
-    if (hpaProc) {
-        hpaProc->terminate();
-        hpaProc->waitForFinished(2000);
-    }
+    StopHpa(hpaProc);
     ours.SetActive(false);
     return 0;
 }

@@ -10,20 +10,14 @@
 //
 //   bench_tftp_loss --client-ns NS [--server-ip IP] [--hpa /path/to/in.tftpd] [--runs N]
 //                   [--loss P]
+#include "bench_tftp_common.h"
+
 #include "fwup/uTftpClient.h"
-#include "fwup/uTftpSvr.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
-#include <QProcess>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextStream>
-#include <QThread>
 
 #include <algorithm>
 #include <atomic>
@@ -31,14 +25,6 @@
 #include <thread>
 
 namespace {
-
-double Median(std::vector<double> v)
-{
-    if (v.empty())
-        return -1;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 bool Iptables(const QStringList &AArgs)
 {
@@ -49,22 +35,10 @@ bool Iptables(const QStringList &AArgs)
 double Fetch(const QString &ANs, const QString &ATool, const QString &AIp, quint16 APort, const QString &AsOut,
              qint64 AiExpect)
 {
-    QFile::remove(AsOut);
-    QStringList args{"netns", "exec", ANs, ATool};
-    if (ATool == "curl")
-        args << "-s" << "-S" << "--max-time" << "300" << "--tftp-blksize" << "1428" << "-o" << AsOut
-             << QStringLiteral("tftp://%1:%2/f.bin").arg(AIp).arg(APort);
-    else
-        args << "--option" << "blksize 1428" << "-g" << "-r" << "f.bin" << "-l" << AsOut << AIp
-             << QString::number(APort);
-    QProcess p;
-    QElapsedTimer t;
-    t.start();
-    p.start("ip", args);
-    if (!p.waitForFinished(310000) || p.exitCode() != 0)
-        return -1;
-    const double s = t.nsecsElapsed() / 1e9;
-    return QFileInfo(AsOut).size() == AiExpect ? s : -1;
+    const QStringList options = ATool == "curl" ? QStringList{"--tftp-blksize", "1428"}
+                                                : QStringList{"--option", "blksize 1428"};
+    return TimedFetch("ip", QStringList{"netns", "exec", ANs, ATool} + TftpClientArgs(ATool, options, AIp, APort, AsOut, 300),
+                      AsOut, AiExpect, 300);
 }
 
 } // namespace
@@ -72,73 +46,40 @@ double Fetch(const QString &ANs, const QString &ATool, const QString &AIp, quint
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QString hpa, clientNs, serverIp = "198.18.1.1";
-    int runs = 3;
-    double loss = 0.05;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const QString k = QString::fromLocal8Bit(argv[i]), v = QString::fromLocal8Bit(argv[i + 1]);
-        if (k == "--hpa")
-            hpa = v;
-        else if (k == "--client-ns")
-            clientNs = v;
-        else if (k == "--server-ip")
-            serverIp = v;
-        else if (k == "--runs")
-            runs = v.toInt();
-        else if (k == "--loss")
-            loss = v.toDouble();
-    }
+    const QMap<QString, QString> args = BenchArgs(argc, argv);
+    const QString hpa = args.value("hpa"), clientNs = args.value("client-ns");
+    const QString serverIp = args.value("server-ip", "198.18.1.1");
+    const int runs = args.value("runs", "3").toInt();
+    const double loss = args.value("loss", "0.05").toDouble();
     QTextStream out(stdout);
     if (clientNs.isEmpty()) {
         out << "run me through scripts/bench_tftp_loss.sh (needs --client-ns)\n";
         return 2;
     }
     QTemporaryDir dir;
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                          QFileDevice::ReadOther | QFileDevice::ExeOther);
     const QString file = dir.filePath("f.bin");
     const qint64 size = 1024 * 1024;
-    QByteArray data(int(size), Qt::Uninitialized);
-    QRandomGenerator(1).fillRange(reinterpret_cast<quint32 *>(data.data()), int(size / 4));
-    {
-        QFile f(file);
-        f.open(QIODevice::WriteOnly);
-        f.write(data);
-    }
-    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+    const QByteArray data = WriteBenchFile(dir.path(), size);
     const QString outFile = QDir::temp().filePath(QStringLiteral("bench_tftp_loss_%1.out").arg(QCoreApplication::applicationPid()));
 
     std::mutex mx;
     QStringList statuses;
     TTftpServer ours;   // default timing: adaptive
-    ours.AddBinding(serverIp, 0);
-    ours.OnReadFile = [&](const QString &, const TPeerInfo &, bool &AbGrant, std::unique_ptr<QIODevice> &AStream) {
-        auto f = std::make_unique<QFile>(file);
-        if (f->open(QIODevice::ReadOnly)) {
-            AStream = std::move(f);
-            AbGrant = true;
-        }
-    };
     ours.OnStatus = [&](const QString &s) {
         std::lock_guard<std::mutex> g(mx);
         statuses << s;
     };
     QString err;
-    if (!ours.SetActive(true, &err)) {
+    if (!StartOurTftp(ours, serverIp, file, &err)) {
         out << "cannot start our service: " << err << "\n";
         return 1;
     }
     const quint16 ourPort = ours.Binding(0).iPort;
     std::unique_ptr<QProcess> hpaProc;
-    const quint16 hpaPort = quint16(20000 + QCoreApplication::applicationPid() % 20000);
-    if (!hpa.isEmpty()) {
-        hpaProc = std::make_unique<QProcess>();
-        hpaProc->start(hpa, {"-L", "-a", QStringLiteral("%1:%2").arg(serverIp).arg(hpaPort), "-s", dir.path()});
-        if (!hpaProc->waitForStarted(5000)) {
-            out << "cannot start " << hpa << "\n";
-            return 1;
-        }
-        QThread::msleep(300);
+    const quint16 hpaPort = HpaPort();
+    if (!hpa.isEmpty() && !(hpaProc = StartHpa(hpa, serverIp, dir.path()))) {
+        out << "cannot start " << hpa << "\n";
+        return 1;
     }
 
     const QStringList inRule{"INPUT", "-p", "udp", "-m", "statistic", "--mode", "random", "--probability",
@@ -175,7 +116,7 @@ int main(int argc, char **argv)
         }
         if (c.bLossBothWays)
             Iptables(QStringList{"-D"} + inRule);
-        const double mo = Median(o), mh = Median(h);
+        const double mo = o.empty() ? -1 : Median(o), mh = h.empty() ? -1 : Median(h);
         out << QStringLiteral("%1 %2 %3 %4%5\n")
                    .arg(c.sName, -44)
                    .arg(mo >= 0 ? QString::number(mo, 'f', 2) : QStringLiteral("failed"), 9)
@@ -185,22 +126,17 @@ int main(int argc, char **argv)
                                                 : QString());
         out.flush();
     }
-    if (hpaProc) {
-        hpaProc->terminate();
-        hpaProc->waitForFinished(2000);
-    }
+    StopHpa(hpaProc);
     ours.SetActive(false);
 
     // A slow boot loader on loopback, no loss: 20 ms before each ACK.
     TTftpServer slow;
-    slow.AddBinding("127.0.0.1", 0);
-    slow.OnReadFile = ours.OnReadFile;
     slow.OnStatus = ours.OnStatus;
     {
         std::lock_guard<std::mutex> g(mx);
         statuses.clear();
     }
-    if (!slow.SetActive(true, &err)) {
+    if (!StartOurTftp(slow, "127.0.0.1", file, &err)) {
         out << "cannot start the loopback service: " << err << "\n";
         return 1;
     }

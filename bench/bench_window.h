@@ -10,6 +10,8 @@
 #include <sys/resource.h>
 
 // Ticks every AiPeriodMs; the longest gap between two ticks, less the period, is the stall.
+// A phase mark splits the measurement: WorstAfterMarkMs() counts only the ticks after the first
+// one that follows MarkPhase() (so that work done at the mark itself is left out).
 class TStallMeter
 {
 public:
@@ -19,19 +21,34 @@ public:
         FTimer.setInterval(AiPeriodMs);
         QObject::connect(&FTimer, &QTimer::timeout, [this] {
             const qint64 now = FClock.nsecsElapsed();
-            FiWorstNs = std::max(FiWorstNs, now - FiLastNs - qint64(FiPeriod) * 1000000);
+            const qint64 late = now - FiLastNs - qint64(FiPeriod) * 1000000;
+            FiWorstNs = std::max(FiWorstNs, late);
+            if (FiPhase == 2)
+                FiWorstAfterMarkNs = std::max(FiWorstAfterMarkNs, late);
+            else if (FiPhase == 1)
+                FiPhase = 2;
             FiLastNs = now;
         });
     }
     void Start()
     {
-        FiWorstNs = 0;
+        FiWorstNs = FiWorstAfterMarkNs = 0;
+        FiPhase = 0;
         FClock.start();
         FiLastNs = 0;
         FTimer.start();
     }
-    void Stop() { FTimer.stop(); }
+    // Stops ticking; a stall still going on at the stop counts too.
+    void Stop()
+    {
+        if (!FTimer.isActive())
+            return;
+        FTimer.stop();
+        FiWorstNs = std::max(FiWorstNs, FClock.nsecsElapsed() - FiLastNs - qint64(FiPeriod) * 1000000);
+    }
+    void MarkPhase() { FiPhase = std::max(FiPhase, 1); }
     double WorstMs() const { return FiWorstNs / 1e6; }
+    double WorstAfterMarkMs() const { return FiWorstAfterMarkNs / 1e6; }
 
 private:
     int FiPeriod;
@@ -39,6 +56,8 @@ private:
     QElapsedTimer FClock;
     qint64 FiLastNs = 0;
     qint64 FiWorstNs = 0;
+    qint64 FiWorstAfterMarkNs = 0;
+    int FiPhase = 0; // 0 before the mark, 1 marked, 2 counting
 };
 
 // Resident memory now, in KiB (Linux).

@@ -8,19 +8,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VIREO_BUILD_DIR:-$root/build}
-if [ ! -x "$build/bin/bench_tftp_loss" ]; then
-  cmake -S "$root" -B "$build" >/dev/null
-  cmake --build "$build" --parallel 2 --target bench_tftp_loss
-fi
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-hpa_args=()
-if (cd "$tmp" && apt-get download tftpd-hpa >/dev/null 2>&1); then
-  dpkg-deb -x "$tmp"/tftpd-hpa_*.deb "$tmp/hpa"
-  hpa_args=(--hpa "$tmp/hpa/usr/sbin/in.tftpd")
-else
-  echo "tftpd-hpa could not be downloaded: our service only" >&2
-fi
+bench=bench_tftp_loss
+. "$root/scripts/bench_tftp_prep.sh"
 loss=0.05
 args=("$@")
 for ((i = 0; i < ${#args[@]}; i++)); do

@@ -1,6 +1,8 @@
 // The upgrade run's decisions against a recording server: start checks, one run per
 // module address, the BOOTP checks and answer, the read grant, the transfer result and
 // the countdown.
+#include "RecordingFwUpSvr.h"
+
 #include "fwup/uFwUpRun.h"
 
 #include <QSignalSpy>
@@ -11,51 +13,6 @@
 #include <mutex>
 
 namespace {
-
-// A server that records what the run asks of it.
-class TRecordingSubject : public ISubject_FwUp {
-public:
-    std::vector<std::shared_ptr<IObserver_FwUp>> Observers;
-    QStringList UpMode;                  // "MAC DEVIP INDEX"
-    QList<QPair<QByteArray, int>> Answers;
-    bool bActive = false;
-    bool bStartOk = true;
-
-    void RegisterObserver(const std::shared_ptr<IObserver_FwUp> &o) override
-    {
-        if (std::find(Observers.begin(), Observers.end(), o) == Observers.end())
-            Observers.push_back(o);
-    }
-    void UnregisterObserver(IObserver_FwUp *o) override
-    {
-        Observers.erase(std::remove_if(Observers.begin(), Observers.end(), [o](const auto &x) { return x.get() == o; }),
-                        Observers.end());
-        if (Observers.empty())
-            bActive = false;
-    }
-    bool ObserverDevIpExists(const QString &ip) override
-    {
-        for (const auto &o : Observers)
-            if (o->GetDevIp() == ip)
-                return true;
-        return false;
-    }
-    void NotifyBootpPkt(const TBootpPacket &, const TrSocketBinding &) override {}
-    void NotifyReadFile(const TPeerInfo &, bool &, std::unique_ptr<QIODevice> &) override {}
-    void NotifyTftpTransferComplete(bool, const TPeerInfo &) override {}
-    void TurnToUpMode(const QString &mac, const QString &ip, int index) override
-    {
-        UpMode << QStringLiteral("%1 %2 %3").arg(mac, ip).arg(index);
-    }
-    void RespondBootp(const quint8 *buf, int len, int index) override
-    {
-        Answers.append({QByteArray(reinterpret_cast<const char *>(buf), len), index});
-    }
-    bool GetbServerActive() override { return bActive; }
-    bool StopServer() override { bActive = false; return true; }
-    bool StartServer() override { bActive = bStartOk; return bStartOk; }
-    TRichEditCtrl *CreatLogCtrl(TLogPane *) override { return nullptr; }
-};
 
 const QString cMac = QStringLiteral("D8B04C000102");
 const QString cDev = QStringLiteral("192.168.0.7");
@@ -138,7 +95,7 @@ void TstFwUpLogic::startChecks()
     QFETCH(QByteArray, content);
     QFETCH(int, reason);
     const bool started = reason == sfNone;
-    auto svr = std::make_shared<TRecordingSubject>();
+    auto svr = std::make_shared<TRecordingFwUpSvr>();
     auto run = TFwUpRun::Make(svr);
     const QString file = content == "-" ? FDir.filePath("missing.bin") : Firmware(FDir, content);
     run->ParamInit(file, mac, devIp, svrIp, 1);
@@ -152,7 +109,7 @@ void TstFwUpLogic::startChecks()
 
 void TstFwUpLogic::oneRunPerModuleAddress()
 {
-    auto svr = std::make_shared<TRecordingSubject>();
+    auto svr = std::make_shared<TRecordingFwUpSvr>();
     const QString fw = Firmware(FDir, "VR01abc");
     auto first = TFwUpRun::Make(svr);
     auto second = TFwUpRun::Make(svr);
@@ -211,7 +168,7 @@ void TstFwUpLogic::bootpChecks()
     QFETCH(bool, answered);
     QFETCH(QString, step1);
     QFETCH(bool, stillRunning);
-    auto svr = std::make_shared<TRecordingSubject>();
+    auto svr = std::make_shared<TRecordingFwUpSvr>();
     auto run = TFwUpRun::Make(svr);
     run->ParamInit(Firmware(FDir, "VR01abc"), cMac, cDev, cSvr, -1);
     run->SetNoChkMac(noChkMac);
@@ -225,7 +182,7 @@ void TstFwUpLogic::bootpChecks()
 
 void TstFwUpLogic::bootpAnswer()
 {
-    auto svr = std::make_shared<TRecordingSubject>();
+    auto svr = std::make_shared<TRecordingFwUpSvr>();
     auto run = TFwUpRun::Make(svr);
     run->ParamInit(Firmware(FDir, "VR01abc"), cMac, "10.1.2.3", "10.1.2.254", -1);
     QVERIFY(run->Start());
@@ -246,7 +203,7 @@ void TstFwUpLogic::bootpAnswer()
 
 void TstFwUpLogic::readGrant()
 {
-    auto svr = std::make_shared<TRecordingSubject>();
+    auto svr = std::make_shared<TRecordingFwUpSvr>();
     auto run = TFwUpRun::Make(svr);
     run->ParamInit(Firmware(FDir, "VR01firmware"), cMac, cDev, cSvr, -1);
     QVERIFY(run->Start());
@@ -294,7 +251,7 @@ void TstFwUpLogic::transferResult()
     QFETCH(QString, step2);
     QFETCH(bool, failed);
     QFETCH(bool, ended);
-    auto svr = std::make_shared<TRecordingSubject>();
+    auto svr = std::make_shared<TRecordingFwUpSvr>();
     auto run = TFwUpRun::Make(svr);
     // Shared with the hook: a change still queued when the test ends must not write into its frame.
     auto endings = std::make_shared<QList<bool>>();
@@ -310,7 +267,7 @@ void TstFwUpLogic::transferResult()
 
 void TstFwUpLogic::countdownAndLimit()
 {
-    auto svr = std::make_shared<TRecordingSubject>();
+    auto svr = std::make_shared<TRecordingFwUpSvr>();
     qint64 now = 1000000;   // the waits' clock, moved by hand
     auto run = TFwUpRun::Make(svr, TFwUpRun::cDefLimitSec, 3600 * 1000);   // ticks by hand
     run->SetClock([&now] { return now; });   // read only by Start and Tick, below
@@ -357,7 +314,7 @@ void TstFwUpLogic::countdownAndLimit()
 // event loops), in the order they were made.
 void TstFwUpLogic::stepSignalsReachEveryListener()
 {
-    auto svr = std::make_shared<TRecordingSubject>();
+    auto svr = std::make_shared<TRecordingFwUpSvr>();
     auto run = TFwUpRun::Make(svr);
     QSignalSpy steps(run.get(), &TFwUpRun::stepInfo);
     QSignalSpy ended(run.get(), &TFwUpRun::runEnded);

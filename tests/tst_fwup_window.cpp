@@ -2,6 +2,7 @@
 // the windows share one server and closing stops observing. Then whole upgrades in a test
 // network against the simulator in boot mode.
 #include "TestNet.h"
+#include "RecordingFwUpSvr.h"
 #include "RecordingLogPane.h"
 #include "Screenshot.h"
 
@@ -25,64 +26,6 @@
 #include <thread>
 
 namespace {
-
-// A server that records what the windows ask of it and delivers notifications to enabled observers.
-class TRecordingSubject : public ISubject_FwUp {
-public:
-    std::vector<std::shared_ptr<IObserver_FwUp>> Observers;
-    QStringList UpMode;   // "MAC DEVIP INDEX"
-    int iAnswers = 0;
-    bool bActive = false;
-    bool bStartOk = true;
-    int iLogCtrls = 0;
-
-    void RegisterObserver(const std::shared_ptr<IObserver_FwUp> &o) override
-    {
-        if (std::find(Observers.begin(), Observers.end(), o) == Observers.end())
-            Observers.push_back(o);
-    }
-    void UnregisterObserver(IObserver_FwUp *o) override
-    {
-        Observers.erase(std::remove_if(Observers.begin(), Observers.end(), [o](const auto &x) { return x.get() == o; }),
-                        Observers.end());
-        if (Observers.empty())
-            bActive = false;
-    }
-    bool ObserverDevIpExists(const QString &ip) override
-    {
-        for (const auto &o : Observers)
-            if (o->GetDevIp() == ip)
-                return true;
-        return false;
-    }
-    void NotifyBootpPkt(const TBootpPacket &p, const TrSocketBinding &b) override
-    {
-        for (auto o : std::vector<std::shared_ptr<IObserver_FwUp>>(Observers))
-            if (o->GetbEnable())
-                o->HandleBootpPkt(p, b);
-    }
-    void NotifyReadFile(const TPeerInfo &peer, bool &grant, std::unique_ptr<QIODevice> &s) override
-    {
-        for (auto o : std::vector<std::shared_ptr<IObserver_FwUp>>(Observers))
-            if (o->GetbEnable())
-                o->HandleReadFile(peer, grant, s);
-    }
-    void NotifyTftpTransferComplete(bool ok, const TPeerInfo &peer) override
-    {
-        for (auto o : std::vector<std::shared_ptr<IObserver_FwUp>>(Observers))
-            if (o->GetbEnable())
-                o->HandleTftpTransferComplete(ok, peer);
-    }
-    void TurnToUpMode(const QString &mac, const QString &ip, int index) override
-    {
-        UpMode << QStringLiteral("%1 %2 %3").arg(mac, ip).arg(index);
-    }
-    void RespondBootp(const quint8 *, int, int) override { ++iAnswers; }
-    bool GetbServerActive() override { return bActive; }
-    bool StopServer() override { bActive = false; return true; }
-    bool StartServer() override { bActive = bStartOk; return bStartOk; }
-    TRichEditCtrl *CreatLogCtrl(TLogPane *) override { ++iLogCtrls; return nullptr; }
-};
 
 const QString cMac = QStringLiteral("D8B04C000102");
 const QString cDev = QStringLiteral("192.168.0.7");
@@ -123,7 +66,7 @@ TrSocketBinding FromBootClient()
 struct TWindowsFixture {
     QMainWindow main;
     TRecordingLogPane pane;
-    std::shared_ptr<TRecordingSubject> svr = std::make_shared<TRecordingSubject>();
+    std::shared_ptr<TRecordingFwUpSvr> svr = std::make_shared<TRecordingFwUpSvr>();
     TFwUpWindows windows{&main, &pane};
     QTemporaryDir dir;
     QString fw = WriteFirmware(dir, "fw.bin", "VR01", 1000);
@@ -295,7 +238,7 @@ void TstFwUpWindow::stepsShown()
 
     fromServer([&] { f.svr->NotifyBootpPkt(Request(cMac, "VR01"), FromBootClient()); });
     QTRY_COMPARE(bar->Caption(0), QStringLiteral("1. 进入升级状态(成功)"));
-    QCOMPARE(f.svr->iAnswers, 1);
+    QCOMPARE(f.svr->Answers.size(), 1);
     std::unique_ptr<QIODevice> stream;
     bool grant = false;
     fromServer([&] { f.svr->NotifyReadFile(TPeerInfo{cDev, 2000}, grant, stream); });

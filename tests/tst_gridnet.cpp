@@ -9,6 +9,7 @@
 #include "uParamGridDelegate.h"
 #include "uParamRowEditor.h"
 
+#include "GridEditor.h"
 #include "RecordingLogPane.h"
 #include "SimLauncher.h"
 #include "TestCatalogue.h"
@@ -85,16 +86,7 @@ struct TGridWindow
         });
         return out;
     }
-    // Opens the row's editors at editor AiEditor as a click there does.
-    TParamRowEditor *ClickEditor(TGridRow *ARow, int AiEditor)
-    {
-        const QModelIndex v = Grid->Model()->IndexOf(ARow, TParamGridModel::ColValue);
-        Grid->scrollTo(v);
-        const auto rects = TParamRowEditor::EditorRects(Grid->visualRect(v), int(ARow->Editors.size()),
-                                                        TParamRowEditor::SeparatorWidth(Grid->fontMetrics()));
-        QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, rects[size_t(AiEditor)].center());
-        return Grid->Delegate()->OpenEditor();
-    }
+    TParamRowEditor *ClickEditor(TGridRow *ARow, int AiEditor) { return ClickGridEditor(Grid, ARow, AiEditor); }
 };
 
 bool AllSuccess(const QList<TGridRow *> &ARows)

@@ -3,6 +3,7 @@
 // configuration handshake on the wire, and a port that vanishes while open.
 #include "PtyPair.h"
 #include "Screenshot.h"
+#include "SimLauncher.h"
 
 #include "support/uHostUtils.h"
 #include "trx/uUartTrx.h"
@@ -230,20 +231,8 @@ void TstSerialMode::configHandshakeOnTheWire()
 void TstSerialMode::againstTheSimulator()
 {
     QProcess sim;
-    sim.setProgram(QStringLiteral(VIREO_BIN_DIR "/vireo-sim"));
-    sim.setArguments({"--no-udp", "--serial"});
-    sim.start();
-    QVERIFY(sim.waitForStarted(10000));
-    QByteArray out;
-    QString path;
-    for (int i = 0; i < 100 && path.isEmpty(); ++i) {
-        sim.waitForReadyRead(200);
-        out += sim.readAllStandardOutput();
-        for (const QByteArray &line : out.split('\n'))
-            if (line.startsWith("serial: ") && out.contains("ready"))
-                path = QString::fromLocal8Bit(line.mid(8).trimmed());
-    }
-    QVERIFY2(!path.isEmpty(), out.constData());
+    const QString path = StartSerialSimulator(sim);
+    QVERIFY2(!path.isEmpty(), qPrintable(SimulatorError()));
 
     TSerialSettings s;
     TSerialMode mode(&s);

@@ -47,3 +47,29 @@ QProcess* StartSimulator(TTestNet& ANet, const QString& ANs, const QStringList& 
                    .arg(AArgs.join(u' '), QString::fromLocal8Bit(out), QString::fromLocal8Bit(p->readAllStandardError()));
   return nullptr;
 }
+
+QString StartSerialSimulator(QProcess& AProc, const QStringList& AArgs, int AiTimeoutMs) {
+  AProc.setProgram(BuiltProgram(QStringLiteral("vireo-sim")));
+  AProc.setArguments(QStringList{"--no-udp", "--serial"} + AArgs);
+  AProc.start();
+  QByteArray out;
+  QDeadlineTimer deadline(AiTimeoutMs);
+  if (!AProc.waitForStarted(AiTimeoutMs)) {
+    gLastError = QStringLiteral("vireo-sim could not start: %1").arg(AProc.errorString());
+    return QString();
+  }
+  while (!deadline.hasExpired()) {
+    AProc.waitForReadyRead(100);
+    out += AProc.readAllStandardOutput();
+    if (out.contains("vireo-sim ready"))
+      for (const QByteArray& line : out.split('\n'))
+        if (line.startsWith("serial: "))
+          return QString::fromLocal8Bit(line.mid(8).trimmed());
+    if (AProc.state() == QProcess::NotRunning)
+      break;
+  }
+  gLastError = QStringLiteral("vireo-sim %1 did not get ready: %2 %3")
+                   .arg(AArgs.join(u' '), QString::fromLocal8Bit(out),
+                        QString::fromLocal8Bit(AProc.readAllStandardError()));
+  return QString();
+}

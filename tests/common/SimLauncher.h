@@ -19,3 +19,9 @@ QString BuiltProgram(const QString& AName);
 // Null (reason in SimulatorError) when it did not report ready within AiTimeoutMs.
 QProcess* StartSimulator(TTestNet& ANet, const QString& ANs, const QStringList& AArgs, int AiTimeoutMs = 15000);
 QString SimulatorError();
+
+// Starts the simulator in AProc, outside any namespace and with no network side, playing one
+// module on a pseudo-terminal ("--no-udp --serial" and AArgs). Returns the pseudo-terminal's
+// path, or an empty text (reason in SimulatorError) when it did not get ready. The caller
+// stops AProc.
+QString StartSerialSimulator(QProcess& AProc, const QStringList& AArgs = {}, int AiTimeoutMs = 15000);

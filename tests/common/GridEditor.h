@@ -1,0 +1,22 @@
+#pragma once
+// Opens a command row's editors in the parameter grid as the operator's click on one value
+// does, and returns the open row editor (nullptr when none opened).
+//
+//   TParamRowEditor *ed = ClickGridEditor(grid, grid->GridRowByName("cxGrid_Cmd_NAME"), 0);
+//   auto *text = qobject_cast<QLineEdit *>(ed->EditorWidget(0));
+#include "ui/uParamGrid.h"
+#include "ui/uParamGridDelegate.h"
+#include "ui/uParamGridModel.h"
+#include "ui/uParamRowEditor.h"
+
+#include <QtTest>
+
+inline TParamRowEditor *ClickGridEditor(TParamGrid *AGrid, TGridRow *ARow, int AiEditor)
+{
+    const QModelIndex v = AGrid->Model()->IndexOf(ARow, TParamGridModel::ColValue);
+    AGrid->scrollTo(v);
+    const auto rects = TParamRowEditor::EditorRects(AGrid->visualRect(v), int(ARow->Editors.size()),
+                                                    TParamRowEditor::SeparatorWidth(AGrid->fontMetrics()));
+    QTest::mouseClick(AGrid->viewport(), Qt::LeftButton, {}, rects[size_t(AiEditor)].center());
+    return AGrid->Delegate()->OpenEditor();
+}
