@@ -2,6 +2,8 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
+
 namespace {
 
 struct TFetcher {
@@ -37,6 +39,9 @@ struct TFetcher {
         QString err;
         if (!Sock.Open(R.uiLocalIp, 0, false, &err))
             return Fail(QStringLiteral("socket: %1").arg(err));
+        // One blocking receive with a time-out per packet (not a poll and then a receive).
+        if (!Sock.SetRecvTimeout(std::max(1, R.iTimeoutMs)))
+            return Fail(QStringLiteral("socket: cannot set the time-out"));
         const QByteArray rrq = BuildTftpRrq(R.sFile, R.sMode, R.Options);
         int blkSize = 512, window = 1;
         bool started = false;          // OACK or first DATA seen
@@ -48,7 +53,8 @@ struct TFetcher {
         QByteArray buf;
         TrUdpAddr from;
         for (;;) {
-            if (!Sock.WaitReadable(R.iTimeoutMs)) {
+            const TeRecvResult got = Sock.RecvFrom(buf, from);
+            if (got == TeRecvResult::rrTimeout) {
                 if (R.iStopAfterBytes >= 0 && Res.Data.size() >= R.iStopAfterBytes)
                     return Fail(QStringLiteral("stopped"));
                 if (++tries > R.iRetries)
@@ -60,7 +66,7 @@ struct TFetcher {
                 inWindow = 0;
                 continue;
             }
-            if (Sock.RecvFrom(buf, from) != TeRecvResult::rrData)
+            if (got != TeRecvResult::rrData)
                 continue;
             if (R.DropIn && R.DropIn(iIn++))
                 continue;

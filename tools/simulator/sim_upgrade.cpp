@@ -182,16 +182,18 @@ void SimUpgrade::fetch(size_t index, quint32 yiaddr, quint32 siaddr)
     QPointer<SimUpgrade> self(this);
     std::thread([self, req, mac, index] {
         const TrTftpFetchResult r = TftpFetch(req);
-        QMetaObject::invokeMethod(qApp, [self, r, mac, index] {
+        // The digest is taken here, on the module's own thread, so that the main thread stays
+        // free for the other modules' boot requests.
+        const QString line = r.bOk ? QStringLiteral("upgrade-ok %1 %2 %3")
+                                         .arg(mac).arg(r.Data.size())
+                                         .arg(QString::fromLatin1(
+                                             QCryptographicHash::hash(r.Data, QCryptographicHash::Sha256).toHex()))
+                                   : QStringLiteral("upgrade-failed %1 %2").arg(mac, r.sError);
+        QMetaObject::invokeMethod(qApp, [self, line, index] {
             if (!self)
                 return;
             self->m_state[index].fetching = false;
-            if (r.bOk)
-                self->report(QStringLiteral("upgrade-ok %1 %2 %3")
-                                 .arg(mac).arg(r.Data.size())
-                                 .arg(QString::fromLatin1(QCryptographicHash::hash(r.Data, QCryptographicHash::Sha256).toHex())));
-            else
-                self->report(QStringLiteral("upgrade-failed %1 %2").arg(mac, r.sError));
+            self->report(line);
         }, Qt::QueuedConnection);
     }).detach();
 }
