@@ -10,7 +10,9 @@
 #include <QThread>
 #include <QtTest>
 
+#include <atomic>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -58,6 +60,7 @@ private Q_SLOTS:
     void bootpChecks_data();
     void bootpChecks();
     void bootpAnswer();
+    void bootRequestRightAfterTheUpgradePacket();
     void readGrant();
     void transferResult_data();
     void transferResult();
@@ -199,6 +202,36 @@ void TstFwUpLogic::bootpAnswer()
     // A repeated request is answered again.
     run->HandleBootpPkt(req, From("0.0.0.0", 68, 1));
     QCOMPARE(svr->Answers.size(), 2);
+}
+
+void TstFwUpLogic::bootRequestRightAfterTheUpgradePacket()
+{
+    // A module that answers the upgrade-mode packet at once: its boot request reaches the run on
+    // the server's listener thread while the start is still being completed. It is answered,
+    // and the wait for it ends (no time-out later).
+    auto svr = std::make_shared<TRecordingFwUpSvr>();
+    qint64 now = 1000000;
+    auto run = TFwUpRun::Make(svr, TFwUpRun::cDefLimitSec, 3600 * 1000);
+    run->SetClock([&now] { return now; });
+    run->ParamInit(Firmware(FDir, "VR01abc"), cMac, cDev, cSvr, -1);
+    std::thread module;
+    std::atomic<bool> delivered{false};
+    svr->OnUpMode = [&] {
+        module = std::thread([&] {
+            svr->NotifyBootpPkt(Request(QByteArray::fromHex(cMac.toLatin1()), "VR01"), From("0.0.0.0", 68));
+            delivered = true;
+        });
+        QThread::msleep(100);   // the rest of the start takes a while
+    };
+    QVERIFY(run->Start());
+    module.join();
+    QVERIFY(delivered);
+    QCOMPARE(svr->Answers.size(), 1);
+    QCOMPARE(run->StepCaption(0), QStringLiteral("1. 进入升级状态(成功)"));
+    now += 31000;
+    run->Tick();
+    QVERIFY(!run->StepFailed(0));
+    QCOMPARE(run->StepCaption(1), QStringLiteral("2. 验证升级信息(超过30s,失败)"));   // the read request never came
 }
 
 void TstFwUpLogic::readGrant()

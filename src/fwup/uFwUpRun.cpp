@@ -125,8 +125,12 @@ bool TFwUpRun::Start()
         svrIp = FsInSvrIp;
         index = FiBindingIndex;
     }
+    // A module may answer the upgrade-mode packet before StartUp returns: the server's threads
+    // ask GetbEnable, which waits for this lock, so the run is enabled and its wait started
+    // before the module's boot request is looked at (otherwise it is dropped and the module
+    // has to ask again).
+    std::lock_guard<std::recursive_mutex> g(FMx);
     if (StartUp(file, mac, devIp, svrIp, index)) {
-        std::lock_guard<std::recursive_mutex> g(FMx);
         SetbEnable(true);
         SwWaitBootp.Reset();
         SwWaitBootp.Start();

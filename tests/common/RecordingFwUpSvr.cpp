@@ -53,6 +53,8 @@ void TRecordingFwUpSvr::NotifyTftpTransferComplete(bool AbSuccess, const TPeerIn
 void TRecordingFwUpSvr::TurnToUpMode(const QString &AsMac, const QString &AsDevIp, int AiBindingIndex)
 {
     UpMode << QStringLiteral("%1 %2 %3").arg(AsMac, AsDevIp).arg(AiBindingIndex);
+    if (OnUpMode)
+        OnUpMode();
 }
 
 void TRecordingFwUpSvr::RespondBootp(const quint8 *ABuf, int AiLen, int AiBindingIndex)

@@ -7,7 +7,8 @@
 //   svr->NotifyBootpPkt(request, binding);      // the test plays the module
 //   QCOMPARE(svr->Answers.size(), 1);
 //
-// Nothing is synchronised: notify from one thread at a time.
+// Nothing is synchronised: notify from one thread at a time, and not while the test changes
+// the observers.
 #include "fwup/uObservers.h"
 
 #include <QByteArray>
@@ -15,6 +16,7 @@
 #include <QPair>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -27,6 +29,8 @@ public:
     bool bActive = false;
     bool bStartOk = true;                   // what StartServer reports
     int iLogCtrls = 0;
+    // Called after each upgrade-mode packet is recorded (a test plays a module that answers it).
+    std::function<void()> OnUpMode;
 
     void RegisterObserver(const std::shared_ptr<IObserver_FwUp> &AObserver) override;
     void UnregisterObserver(IObserver_FwUp *AObserver) override;
