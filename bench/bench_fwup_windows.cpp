@@ -1,7 +1,11 @@
 // Several upgrade windows at once: four windows upgrade four simulated modules with a 4 MiB
 // image each, against one window upgrading one module; every image is checked byte for byte
 // by the simulator's digest. Run by scripts/bench_files.sh inside the workbench namespace of a
-// test network; the simulator is started in the module namespace.
+// test network; the simulator is started in the module namespace. Each round also shows where
+// its time went: when the windows showed the BOOTP answer and the granted read request (the
+// slowest window; shown through the event loop, so late when the processors are saturated) and
+// the processor time of this process and of the simulator. The simulated modules run on the
+// same two cores as the workbench, which real modules do not.
 #include "bench_common.h"
 
 #include "support/uIniFwUp.h"

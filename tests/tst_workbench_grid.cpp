@@ -2,6 +2,7 @@
 // a click on a listed module reads it into the grid, ticks follow into the selection row and the
 // management tool bar, the send box sends to the ticked modules, and a transport switch empties
 // the grid.
+#include "ShownMainWindow.h"
 #include "SimLauncher.h"
 #include "TestCatalogue.h"
 #include "TestNet.h"
@@ -45,13 +46,9 @@ void TestWorkbenchGrid::clickReadsTicksShowSendBoxSends()
     IniCreateAndLoad(dir.filePath("Cfg.ini"));
     {
         VIREO_ENTER_NS(scope, net.Ns("wb"));
-        TDataModuleSql dm;
-        QVERIFY(dm.SetDatabase(cat));
-        TfrmMain win;
-        win.SetCatalogue(&dm);
-        win.resize(1400, 900);
-        win.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&win));
+        TShownMainWindow shown;
+        QVERIFY(shown.Show(cat));
+        TfrmMain &win = shown.Win;
         TParamGrid *grid = win.ParamGrid();
         QVERIFY(grid && grid->isVisible());
         QVERIFY(!win.MgrToolBar()->isVisible());

@@ -5,6 +5,7 @@
 // transceiver then reads the saved value back from the module.
 #include "GridEditor.h"
 #include "Screenshot.h"
+#include "ShownMainWindow.h"
 #include "SimLauncher.h"
 #include "TestCatalogue.h"
 #include "TestNet.h"
@@ -93,13 +94,9 @@ void TstWorkbenchSerial::readEditSaveThroughTheGrid()
     IniCreateAndLoad(dir.filePath("Cfg.ini"));
     {
         VIREO_ENTER_NS(scope, net.Ns("wb"));
-        TDataModuleSql dm;
-        QVERIFY(dm.SetDatabase(cat));
-        TfrmMain win;
-        win.SetCatalogue(&dm);
-        win.resize(1400, 900);
-        win.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&win));
+        TShownMainWindow shown;
+        QVERIFY(shown.Show(cat));
+        TfrmMain &win = shown.Win;
         TParamGrid *grid = win.ParamGrid();
 
         auto openAndRead = [&] {
