@@ -39,8 +39,8 @@ for v in "${variants[@]}"; do
   case $name in dark*) printf '[Soft]\r\nPalette=dark\r\n' >"$dir/Cfg.ini";; esac
   echo "== $name (scale $scale)"
   (cd "$work" && ip netns exec "$VIREO_NS_WB" env QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR="$scale" \
-    xvfb-run -a -s "-screen 0 2400x1500x24" "$build/bin/vireo-workbench-tour" \
-    --config "$dir/Cfg.ini" --out "$dir/shots" --expect 6 --serial "$TRY_TTY")
+    xvfb-run -a -s "-screen 0 2600x1700x24" "$build/bin/vireo-workbench-tour" \
+    --config "$dir/Cfg.ini" --out "$dir/shots" --expect 6 --size 1600x1000 --serial "$TRY_TTY")
   for f in "$dir"/shots/*.png; do
     step=$(basename "$f" .png); step=${step#*-}
     if [ -z "$suffix" ] || [ "$step" = search ] || [ "$step" = read ]; then

@@ -30,7 +30,7 @@ if [ "${1:-}" != "--inside" ]; then
            ./usr/share/metainfo/io.github.vireo.Workbench.metainfo.xml; do
     check "package holds ${f#./}" grep -q " $f\$" <<<"$listing"
   done
-  check "no test or build tool in the package" bash -c '! grep -E "/(tst_|bench_|vireo-mkcatalogue)" <<<"$1"' _ "$listing"
+  check "no test or build tool in the package" bash -c '! grep -E "/(tst_|bench_|vireo-mkcatalogue|vireo-workbench-tour)" <<<"$1"' _ "$listing"
   check "package depends on the Qt libraries" bash -c 'dpkg-deb -f "$1" Depends | grep -q libqt6widgets6' _ "$deb"
 
   fresh=$work/root

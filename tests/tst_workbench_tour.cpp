@@ -54,7 +54,7 @@ void TestWorkbenchTour::runScriptWithoutDisplay()
     QVERIFY2(TParamFile::ReadImportFile(QDir(shots.path()).filePath("tour-export.txt"), &text, &error),
              qPrintable(error));
     QVERIFY2(QRegularExpression(QStringLiteral("^AT\\+MID=tour-\\d{6}\r\n")).match(text).hasMatch(), qPrintable(text));
-    QVERIFY2(text.contains(QStringLiteral("AT+UART=")) && text.contains(QStringLiteral("AT+CAN1BR=")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("AT+HEART=")) && text.contains(QStringLiteral("AT+CAN1BR=")), qPrintable(text));
 
     // The network and its simulators are gone.
     QProcess list;

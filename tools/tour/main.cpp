@@ -29,19 +29,26 @@ int main(int argc, char *argv[])
     const QCommandLineOption timeout(QStringLiteral("timeout"),
                                      QStringLiteral("Time limit of each step in ms (default 20000)."),
                                      QStringLiteral("MS"), QStringLiteral("20000"));
-    parser.addOptions({config, out, serial, expect, timeout});
+    const QCommandLineOption size(QStringLiteral("size"), QStringLiteral("Window size (default 1400x900)."),
+                                  QStringLiteral("WxH"), QStringLiteral("1400x900"));
+    parser.addOptions({config, out, serial, expect, timeout, size});
     parser.process(app);
 
     TrTourOptions tour;
     tour.sOutDir = parser.value(out);
     tour.sSerialPort = parser.value(serial);
-    bool ok1 = false, ok2 = false;
+    bool ok1 = false, ok2 = false, ok3 = false, ok4 = false;
     tour.iExpectRows = parser.value(expect).toInt(&ok1);
     tour.iStepTimeoutMs = parser.value(timeout).toInt(&ok2);
-    if (tour.sOutDir.isEmpty() || parser.value(config).isEmpty() || !ok1 || !ok2 || tour.iExpectRows < 1 ||
-        tour.iStepTimeoutMs < 1) {
+    const QStringList wh = parser.value(size).split(QLatin1Char('x'));
+    if (wh.size() == 2) {
+        tour.iWidth = wh[0].toInt(&ok3);
+        tour.iHeight = wh[1].toInt(&ok4);
+    }
+    if (tour.sOutDir.isEmpty() || parser.value(config).isEmpty() || !ok1 || !ok2 || !ok3 || !ok4 ||
+        tour.iExpectRows < 1 || tour.iStepTimeoutMs < 1 || tour.iWidth < 200 || tour.iHeight < 200) {
         std::fprintf(stderr, "vireo-workbench-tour: --config FILE and --out DIR are required; "
-                             "--expect and --timeout take positive numbers\n");
+                             "--expect and --timeout take positive numbers, --size WxH at least 200x200\n");
         return 2;
     }
 

@@ -30,13 +30,17 @@
 #include <QThread>
 #include <QToolButton>
 
+#include <algorithm>
+
 #include <cstdio>
 
 namespace {
 
 // The commands the tour edits and exports; all of them are in the shipped catalogue.
 const QString csEditCmd = QStringLiteral("MID");
-const QStringList csExportCmds{QStringLiteral("MID"), QStringLiteral("UART"), QStringLiteral("CAN1BR")};
+const QStringList csExportCmds{QStringLiteral("MID"), QStringLiteral("HEART"), QStringLiteral("CAN1BR")};
+// Rows that every read must answer (in categories that are open at the start).
+const QStringList csReadCmds{QStringLiteral("VER"), QStringLiteral("MID"), QStringLiteral("CAN1BR")};
 
 } // namespace
 
@@ -85,11 +89,10 @@ bool TWorkbenchTour::StepRead()
     if (!WaitFor([&] { return FMain->ParamGrid()->Device() == FDev; },
                  QStringLiteral("the click did not read the module into the grid")))
         return false;
-    const QStringList words{QStringLiteral("VER"), csEditCmd, QStringLiteral("UART")};
-    if (!WaitFor([&] { return std::all_of(words.begin(), words.end(), [&](const QString &w) { return RowAnswered(w); }); },
-                 QStringLiteral("the module's answers did not reach the grid (VER, MID, UART)")))
+    if (!WaitFor([&] { return AllAnswered(csReadCmds); }, QStringLiteral("the module's answers did not reach the grid (%1)")
+                                                          .arg(csReadCmds.join(QStringLiteral(", ")))))
         return false;
-    for (const QString &w : words)
+    for (const QString &w : csReadCmds)
         Say(QStringLiteral("  %1 = %2").arg(w, TParamGrid::GetsParamsByGridRow(Row(w))));
     Shot(QStringLiteral("read"));
     return true;
@@ -159,10 +162,12 @@ bool TWorkbenchTour::StepSerial()
     if (!tools->SerialMode()->ActionEnCfgExecute())
         return Fail(QStringLiteral("\"进入配置状态\" failed"));
     tools->SerialMode()->ActionUartQuery()->trigger();
-    if (!WaitFor([&] { return RowAnswered(QStringLiteral("UART")) && RowAnswered(QStringLiteral("VER")); },
-                 QStringLiteral("the serial module's answers did not reach the grid (VER, UART)")))
+    if (!WaitFor([&] { return AllAnswered(csReadCmds); },
+                 QStringLiteral("the serial module's answers did not reach the grid (%1)")
+                     .arg(csReadCmds.join(QStringLiteral(", ")))))
         return false;
-    Say(QStringLiteral("  UART = %1").arg(TParamGrid::GetsParamsByGridRow(Row(QStringLiteral("UART")))));
+    for (const QString &w : csReadCmds)
+        Say(QStringLiteral("  %1 = %2").arg(w, TParamGrid::GetsParamsByGridRow(Row(w))));
     Shot(QStringLiteral("serial"));
     tools->SerialMode()->ActionEntmExecute();
     tools->SerialMode()->ActionUartCloseExecute();
@@ -223,6 +228,11 @@ bool TWorkbenchTour::RowAnswered(const QString &AsCmdWord) const
 {
     const TGridRow *row = Row(AsCmdWord);
     return row && row->Style == cxStyleQueryResultSuccess;
+}
+
+bool TWorkbenchTour::AllAnswered(const QStringList &ACmdWords) const
+{
+    return std::all_of(ACmdWords.begin(), ACmdWords.end(), [this](const QString &w) { return RowAnswered(w); });
 }
 
 void TWorkbenchTour::ClickDevRow(int AiRow)

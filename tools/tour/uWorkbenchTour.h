@@ -53,6 +53,7 @@ private:
     QString LogText() const;
     TGridRow *Row(const QString &AsCmdWord) const;
     bool RowAnswered(const QString &AsCmdWord) const;
+    bool AllAnswered(const QStringList &ACmdWords) const;
     void ClickDevRow(int AiRow);
     void PressSpaceOn(TGridRow *ARow);
 
