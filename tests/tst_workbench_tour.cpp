@@ -61,7 +61,9 @@ void TestWorkbenchTour::runScriptWithoutDisplay()
     list.start(QStringLiteral("ip"), {QStringLiteral("netns"), QStringLiteral("list")});
     QVERIFY(list.waitForFinished());
     const QByteArray left = list.readAll();
-    QVERIFY2(!left.contains(QByteArray::number(run.processId())), left.constData());
+    const QByteArray ours = "vireo-" + QByteArray::number(run.processId()) + "-";
+    for (const QByteArray &ns : left.split('\n'))
+        QVERIFY2(!ns.startsWith(ours), left.constData());
 }
 
 void TestWorkbenchTour::stepThatDoesNotHappenFails()
