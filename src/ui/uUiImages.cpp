@@ -130,14 +130,15 @@ QPixmap DrawImage(int AiIndex, int AiSize)
     return pm;
 }
 
-// A rounded tile with a symbol letter: simple, distinct and legible at 32 px.
+// A rounded tile with a symbol letter: simple, distinct and legible at 32 px. Every symbol is
+// one that the common fonts (DejaVu, Noto CJK) hold, or it shows as an empty box.
 QPixmap DrawTool(const QString &AsName)
 {
     static const QHash<QString, QPair<QColor, QString>> looks = {
         {"udp", {QColor(46, 125, 230), QStringLiteral("网")}},
         {"uart", {QColor(120, 90, 200), QStringLiteral("串")}},
         {"search", {QColor(40, 150, 90), QStringLiteral("⟳")}},
-        {"serial", {QColor(120, 90, 200), QString()}},   // the power symbol, drawn below
+        {"serial", {QColor(120, 90, 200), QStringLiteral("⇄")}},
         {"encfg", {QColor(200, 130, 30), QStringLiteral("→")}},
         {"query", {QColor(40, 150, 90), QStringLiteral("读")}},
         {"entm", {QColor(200, 130, 30), QStringLiteral("←")}},
@@ -161,14 +162,6 @@ QPixmap DrawTool(const QString &AsName)
     p.setPen(Qt::NoPen);
     p.setBrush(look.first);
     p.drawRoundedRect(QRectF(2, 2, size - 4, size - 4), 6, 6);
-    if (look.second.isEmpty()) {
-        // Few fonts carry the power symbol (U+23FB): a ring open at the top and a bar.
-        p.setPen(QPen(Qt::white, 2.6, Qt::SolidLine, Qt::RoundCap));
-        p.setBrush(Qt::NoBrush);
-        p.drawArc(QRectF(9, 10, 14, 14), 125 * 16, 290 * 16);
-        p.drawLine(QPointF(16, 7.5), QPointF(16, 16));
-        return pm;
-    }
     QFont f = p.font();
     f.setPixelSize(look.second.size() > 1 ? 13 : 18);
     f.setBold(true);
