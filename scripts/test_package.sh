@@ -3,7 +3,8 @@
 # desktop entry and the AppStream data are checked, it is unpacked into a fresh root with its
 # install script run there, and the installed programs are run from that root: they find
 # their catalogue in the shared data folder, keep their settings in the user's folder, and an
-# ordinary (non-root) user upgrades a simulated module inside a private test network.
+# ordinary (non-root) user upgrades a simulated module inside a private test network. As root it
+# is also installed with dpkg -i (menu entry, its command and icon, the port right) and purged.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VIREO_BUILD_DIR:-$root/build}
@@ -29,7 +30,7 @@ if [ "${1:-}" != "--inside" ]; then
            ./usr/share/metainfo/io.github.vireo.Workbench.metainfo.xml; do
     check "package holds ${f#./}" grep -q " $f\$" <<<"$listing"
   done
-  check "no test or build tool in the package" bash -c '! grep -E "/(tst_|bench_|vireo-mkcatalogue)" <<<"$1"' _ "$listing"
+  check "no test or build tool in the package" bash -c '! grep -E "/(tst_|bench_|vireo-mkcatalogue|vireo-workbench-tour)" <<<"$1"' _ "$listing"
   check "package depends on the Qt libraries" bash -c 'dpkg-deb -f "$1" Depends | grep -q libqt6widgets6' _ "$deb"
 
   fresh=$work/root
@@ -51,6 +52,43 @@ if [ "${1:-}" != "--inside" ]; then
     bash -c "$(declare -f as_user); home='$home'; as_user '$fresh/usr/bin/vireo-cli' catalogue | grep -q '^VER'"
   check "installed simulator starts" bash -c "'$fresh/usr/bin/vireo-sim' --help | grep -q -- --upgrade"
   check "installed workbench starts" env QT_QPA_PLATFORM=offscreen HOME="$home" "$fresh/usr/bin/vireo-workbench" --version
+
+  # The menu entry of the fresh root starts the program that the package put beside it.
+  check "desktop entry's Exec names the packaged program" bash -c \
+    'exe=$(sed -n "s/^Exec=\([^ ]*\).*/\1/p" "$1/usr/share/applications/io.github.vireo.Workbench.desktop"); [ -x "$1/usr/bin/$exe" ]' _ "$fresh"
+
+  # Installed for real with dpkg -i, as an operator does, then purged again: only as root, only
+  # when the package is not installed already (an operator's own installation is never
+  # replaced), one run at a time on a machine (other work trees may test their packages too).
+  if [ "$(id -u)" -eq 0 ]; then
+    exec 9>/tmp/vireo-workbench-dpkg-test.lock
+    flock 9
+    if dpkg-query -W -f='${Status}' vireo-workbench 2>/dev/null | grep -q "installed"; then
+      echo "skipped: dpkg -i (vireo-workbench is installed on this machine already; it is left alone)"
+    else
+      check "dpkg -i installs the package" dpkg -i "$deb"
+      desktop=/usr/share/applications/io.github.vireo.Workbench.desktop
+      check "installed menu entry valid" desktop-file-validate "$desktop"
+      check "installed menu entry's Exec resolves to the installed program" bash -c '
+        exe=$(sed -n "s/^Exec=\([^ ]*\).*/\1/p" "$1")
+        path=$(PATH=/usr/local/bin:/usr/bin:/bin command -v "$exe")
+        [ "$(readlink -f "$path")" = /usr/bin/vireo-workbench ] && dpkg -S /usr/bin/vireo-workbench | grep -q "^vireo-workbench:"' _ "$desktop"
+      check "installed menu entry's icon exists" bash -c '
+        icon=$(sed -n "s/^Icon=//p" "$1"); ls /usr/share/icons/hicolor/*/apps/"$icon".* >/dev/null' _ "$desktop"
+      check "installed workbench has the port right" bash -c 'getcap /usr/bin/vireo-workbench | grep -q cap_net_bind_service'
+      check "installed workbench starts from the menu entry's command" \
+        env QT_QPA_PLATFORM=offscreen HOME="$home" vireo-workbench --version
+      check "dpkg --purge removes it again" dpkg --purge vireo-workbench
+      check "nothing of it is left" bash -c '! [ -e /usr/bin/vireo-workbench ] && ! [ -e "$1" ]' _ "$desktop"
+      # A failed install must not stay behind either.
+      dpkg-query -W vireo-workbench >/dev/null 2>&1 && dpkg --purge vireo-workbench >/dev/null 2>&1 || true
+    fi
+    exec 9>&-
+  elif [ "${CI:-}" = "true" ]; then
+    echo "FAILED: dpkg -i needs root (under CI)"; fails=$((fails + 1))
+  else
+    echo "skipped: dpkg -i (needs root)"
+  fi
 
   if [ "$(id -u)" -eq 0 ] && ip netns add "vireo-pkgprobe-$$" 2>/dev/null; then
     ip netns del "vireo-pkgprobe-$$"

@@ -2,6 +2,7 @@
 // across writers and threads, Ctrl+Delete, the line limit and readable colours on a dark palette.
 #include "support/uRichEditCtrl.h"
 #include "uLogView.h"
+#include "uUiColours.h"
 
 #include <QScrollBar>
 #include <QTextBlock>
@@ -178,7 +179,7 @@ void TestLogView::darkPaletteColours()
     // On a dark base each is lifted far enough from the base to read.
     for (const TrLogColour c : {TrLogColour::Rgb(0, 0, 255), TrLogColour::Rgb(0, 128, 0), TrLogColour::Rgb(255, 0, 0)}) {
         const QColor shown = TLogView::ReadableOn(c, dark);
-        QVERIFY2(shown.lightnessF() >= 0.6, qPrintable(shown.name()));
+        QVERIFY2(ContrastRatio(shown, dark) >= cdMinTextContrast, qPrintable(shown.name()));
         QCOMPARE(shown.hslHue(), QColor(c.r, c.g, c.b).hslHue());
     }
     // Lines without a fixed colour follow the palette: drawn with its text colour.
@@ -193,7 +194,7 @@ void TestLogView::darkPaletteColours()
     log->AddTx(QStringLiteral("tx"));
     view.Pane()->Flush();
     QVERIFY(!FormatOfLine(view, 0).hasProperty(QTextFormat::ForegroundBrush));
-    QVERIFY(FormatOfLine(view, 1).foreground().color().lightnessF() >= 0.6);
+    QVERIFY(ContrastRatio(FormatOfLine(view, 1).foreground().color(), dark) >= cdMinTextContrast);
 }
 
 QTEST_MAIN(TestLogView)

@@ -38,6 +38,9 @@ void TestWorkbenchApp::arguments_data()
     QTest::newRow("config without file") << QStringList{"wb", "--config"} << false << false << "";
     QTest::newRow("unknown option") << QStringList{"wb", "--bogus"} << false << false << "";
     QTest::newRow("stray argument") << QStringList{"wb", "file"} << false << false << "";
+    QTest::newRow("palette") << QStringList{"wb", "--palette", "dark"} << true << false << "";
+    QTest::newRow("palette unknown") << QStringList{"wb", "--palette", "black"} << false << false << "";
+    QTest::newRow("palette empty") << QStringList{"wb", "--palette="} << false << false << "";
     QTest::newRow("help") << QStringList{"wb", "--help"} << false << true << "";
 }
 

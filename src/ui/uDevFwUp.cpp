@@ -2,6 +2,7 @@
 
 #include "uDropDownCombo.h"
 #include "uStepBar.h"
+#include "uUiColours.h"
 
 #include "support/uHostUtils.h"
 #include "support/uIniFwUp.h"
@@ -179,7 +180,10 @@ void TFrmDevFwUp::ShowStatus(const QString &AsText, bool AbWarn)
 {
     FStatus->setText(AsText);
     FStatus->setAccessibleDescription(AsText);
-    FStatus->setStyleSheet(AbWarn ? QStringLiteral("color: rgb(200,0,0);") : QString());
+    if (AbWarn)
+        SetReadableTextColour(FStatus, QColor(200, 0, 0));
+    else
+        ClearReadableTextColour(FStatus);
 }
 
 bool TFrmDevFwUp::cxButtonStartUpClick()

@@ -2,6 +2,7 @@
 
 #include "uDropDownCombo.h"
 #include "uFileGroupStyle.h"
+#include "uUiColours.h"
 
 #include "support/uHostUtils.h"
 #include "support/uIniOpt.h"
@@ -29,7 +30,7 @@ TImportGroup::TImportGroup(QWidget *AParent) : QGroupBox(QStringLiteral("导入"
     QFont bold = FLabelCaption->font();
     bold.setBold(true);
     FLabelCaption->setFont(bold);
-    FLabelCaption->setStyleSheet(QStringLiteral("color: rgb(255,0,0);"));
+    SetReadableTextColour(FLabelCaption, QColor(255, 0, 0));
     FPane = new QPlainTextEdit(this);
     FPane->setAccessibleName(QStringLiteral("导入内容"));
     StyleFilePane(FPane);

@@ -1,5 +1,7 @@
 #include "uLogView.h"
 
+#include "uUiColours.h"
+
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -73,15 +75,8 @@ void TLogView::EndUpdate()
 
 QColor TLogView::ReadableOn(const TrLogColour &AColour, const QColor &ABase)
 {
-    QColor c(AColour.r, AColour.g, AColour.b);
-    if (ABase.lightnessF() >= 0.5)
-        return c;
-    // On a dark base pure blue, green and red are too dark to read: lift their lightness.
-    float h, s, l, a;
-    c.getHslF(&h, &s, &l, &a);
-    if (l < 0.65f)
-        c.setHslF(h < 0 ? 0 : h, s, 0.65f, a);
-    return c;
+    // On a dark base pure blue, green and red are too dark to read: they are lightened.
+    return ReadableColour(QColor(AColour.r, AColour.g, AColour.b), ABase);
 }
 
 void TLogView::AppendLine(const TrLogLine &ALine)

@@ -3,6 +3,7 @@
 #include "uGridImages.h"
 #include "uParamGridModel.h"
 #include "uParamRowEditor.h"
+#include "uUiColours.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -65,6 +66,31 @@ int TParamGridDelegate::EditorAt(const QModelIndex &AIndex, const QRect &ACell, 
     return -1;
 }
 
+QColor TParamGridDelegate::CellBackColour(const QModelIndex &AIndex, const QPalette &APalette) const
+{
+    const QVariant bg = AIndex.data(Qt::BackgroundRole);
+    if (bg.isValid())
+        return bg.value<QColor>();
+    const TGridRow *row = FModel->RowOf(AIndex);
+    return APalette.color(row && row->IsCategory() ? QPalette::AlternateBase : QPalette::Base);
+}
+
+QColor TParamGridDelegate::CellTextColour(const QModelIndex &AIndex, const QPalette &APalette) const
+{
+    const QVariant fg = AIndex.data(Qt::ForegroundRole);
+    if (!fg.isValid())
+        return APalette.color(QPalette::Text);
+    // A colour of the model's own (the red caption) is lightened on a dark palette.
+    return ReadableColour(fg.value<QColor>(), CellBackColour(AIndex, APalette));
+}
+
+void TParamGridDelegate::initStyleOption(QStyleOptionViewItem *AOption, const QModelIndex &AIndex) const
+{
+    QStyledItemDelegate::initStyleOption(AOption, AIndex);
+    if (AIndex.data(Qt::ForegroundRole).isValid())
+        AOption->palette.setColor(QPalette::Text, CellTextColour(AIndex, AOption->palette));
+}
+
 void TParamGridDelegate::paint(QPainter *APainter, const QStyleOptionViewItem &AOption, const QModelIndex &AIndex) const
 {
     const TGridRow *row = FModel->RowOf(AIndex);
@@ -114,10 +140,9 @@ void TParamGridDelegate::PaintValues(QPainter *APainter, const QStyleOptionViewI
     const TGridRow *row = FModel->RowOf(AIndex);
     APainter->save();
     const QVariant bg = AIndex.data(Qt::BackgroundRole);
-    const QVariant fg = AIndex.data(Qt::ForegroundRole);
     if (bg.isValid())
         APainter->fillRect(AOption.rect, bg.value<QColor>());
-    const QColor text = fg.isValid() ? fg.value<QColor>() : AOption.palette.color(QPalette::Text);
+    const QColor text = CellTextColour(AIndex, AOption.palette);
     QPalette pal = AOption.palette;
     pal.setColor(QPalette::WindowText, text);
     pal.setColor(QPalette::ButtonText, text);

@@ -29,6 +29,13 @@ public:
     // Index of the editor of a command row under APos, or -1; ACell is the cell's rectangle.
     int EditorAt(const QModelIndex &AIndex, const QRect &ACell, const QPoint &APos) const;
 
+    // Background and text colour of a cell that is not selected, as painted on APalette.
+    QColor CellBackColour(const QModelIndex &AIndex, const QPalette &APalette) const;
+    QColor CellTextColour(const QModelIndex &AIndex, const QPalette &APalette) const;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *AOption, const QModelIndex &AIndex) const override;
+
 private:
     void PaintCaptions(QPainter *APainter, const QStyleOptionViewItem &AOption, const QModelIndex &AIndex) const;
     void PaintValues(QPainter *APainter, const QStyleOptionViewItem &AOption, const QModelIndex &AIndex) const;

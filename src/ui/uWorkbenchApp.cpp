@@ -9,6 +9,7 @@
 #include "uLogView.h"
 #include "uMain.h"
 #include "uSoftCfg.h"
+#include "uUiColours.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -31,6 +32,11 @@ bool ParseWorkbenchArgs(const QStringList &AArgs, TrWorkbenchOptions &AOptions, 
                                     QStringLiteral("Settings file to use instead of Cfg.ini beside the program."),
                                     QStringLiteral("FILE"));
     parser.addOption(config);
+    const QCommandLineOption palette(QStringList{QStringLiteral("palette")},
+                                     QStringLiteral("Colours: dark, light or desktop (default: [Soft] Palette of the "
+                                                    "settings file, else the desktop's)."),
+                                     QStringLiteral("NAME"));
+    parser.addOption(palette);
     if (AbExitOk)
         *AbExitOk = false;
     if (!parser.parse(AArgs)) {
@@ -55,6 +61,15 @@ bool ParseWorkbenchArgs(const QStringList &AArgs, TrWorkbenchOptions &AOptions, 
         if (AOptions.sCfgFile.isEmpty()) {
             if (AsError)
                 *AsError = QStringLiteral("--config needs a file name");
+            return false;
+        }
+    }
+    if (parser.isSet(palette)) {
+        TePaletteChoice choice;
+        AOptions.sPalette = parser.value(palette);
+        if (AOptions.sPalette.isEmpty() || !ParsePaletteChoice(AOptions.sPalette, choice)) {
+            if (AsError)
+                *AsError = QStringLiteral("--palette needs dark, light or desktop, not \"%1\"").arg(AOptions.sPalette);
             return false;
         }
     }
@@ -88,10 +103,21 @@ int RunWorkbench(const TrWorkbenchOptions &AOptions, const std::function<void(Tf
     TSoftCfg softCfg(softFile);
     softCfg.Load();
 
+    // The colours, before any window exists.
+    const TIniFile cfg(cfgFile);
+    const QString paletteName = !AOptions.sPalette.isEmpty()
+                                    ? AOptions.sPalette
+                                    : cfg.ReadString(QStringLiteral("Soft"), QStringLiteral("Palette"), QString());
+    TePaletteChoice palette = pcDesktop;
+    if (!ParsePaletteChoice(paletteName, palette))
+        std::fprintf(stderr, "vireo-workbench: unknown palette \"%s\" in [Soft] Palette, the desktop's is used\n",
+                     paletteName.toLocal8Bit().constData());
+    ApplyPaletteChoice(palette);
+
     auto window = std::make_unique<TfrmMain>(&softCfg);
     // The log's clearing limit: see TLogView::ciDefMaxLines.
     window->LogView()->SetMaxLines(
-        TIniFile(cfgFile).ReadInteger(QStringLiteral("Log"), QStringLiteral("MaxLines"), int(TLogView::ciDefMaxLines)));
+        cfg.ReadInteger(QStringLiteral("Log"), QStringLiteral("MaxLines"), int(TLogView::ciDefMaxLines)));
     // 4. The catalogue, after the window.
     auto catalogue = std::make_unique<TDataModuleSql>();
     QString error;
