@@ -6,6 +6,9 @@
 #
 # Usage: workbench_screenshot.sh [OUTPUT_DIR]    (default: build/shots)
 # Writes workbench-network.png (device list filled) and workbench-popup.png (a row's pop-up).
+# VIREO_WB_ARGS adds workbench options (e.g. "--palette dark --lang en"), VIREO_SHOT_TAG goes
+# into the file names (workbench-network-TAG.png), and QT_SCALE_FACTOR (e.g. 1.5 or 2) enlarges
+# the screen and the window with it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VIREO_BUILD_DIR:-$root/build}
@@ -34,7 +37,11 @@ cat >"$work/drive.sh" <<'DRIVE'
 #!/usr/bin/env bash
 set -euo pipefail
 cd "$WORK"
-"$BUILD/bin/vireo-workbench" --config "$WORK/Cfg.ini" &
+# Screen coordinates follow the scale factor.
+px() { awk -v v="$1" -v f="${QT_SCALE_FACTOR:-1}" 'BEGIN { printf "%d", v * f }'; }
+tag=${VIREO_SHOT_TAG:+-$VIREO_SHOT_TAG}
+# shellcheck disable=SC2086
+"$BUILD/bin/vireo-workbench" --config "$WORK/Cfg.ini" ${VIREO_WB_ARGS:-} &
 wb=$!
 win=""
 for _ in $(seq 100); do
@@ -44,23 +51,24 @@ for _ in $(seq 100); do
 done
 [ -n "$win" ] || { echo "workbench window not found" >&2; exit 1; }
 # No window manager under Xvfb: place, size and focus the window ourselves.
-xdotool windowmove "$win" 0 0 windowsize "$win" 1600 1000 windowfocus --sync "$win"
+xdotool windowmove "$win" 0 0 windowsize "$win" "$(px 1600)" "$(px 1000)" windowfocus --sync "$win"
 sleep 1
 xdotool key F5
 sleep 2
 # Click the first row's name (ticks and reads it), move away until its pop-up has gone, then
 # rest on the fifth row for that row's pop-up.
-xdotool mousemove --window "$win" 250 132 click 1
-xdotool mousemove --window "$win" 800 500
+xdotool mousemove --window "$win" "$(px 250)" "$(px 132)" click 1
+xdotool mousemove --window "$win" "$(px 800)" "$(px 500)"
 sleep 2
-import -window root "$OUT/workbench-network.png"
-xdotool mousemove --window "$win" 250 276 mousemove --window "$win" 252 277
+import -window root "$OUT/workbench-network$tag.png"
+xdotool mousemove --window "$win" "$(px 250)" "$(px 276)" mousemove --window "$win" "$(px 252)" "$(px 277)"
 sleep 0.8
-import -window root "$OUT/workbench-popup.png"
+import -window root "$OUT/workbench-popup$tag.png"
 kill "$wb"
 wait "$wb" || true
 DRIVE
 chmod +x "$work/drive.sh"
+screen=$(awk -v f="${QT_SCALE_FACTOR:-1}" 'BEGIN { printf "%dx%d", 1600 * f, 1000 * f }')
 ip netns exec "$VIREO_NS_WB" env WORK="$work" BUILD="$build" OUT="$out" QT_QPA_PLATFORM=xcb \
-  xvfb-run -a -s "-screen 0 1600x1000x24" "$work/drive.sh"
+  xvfb-run -a -s "-screen 0 ${screen}x24" "$work/drive.sh"
 ls -1 "$out"/workbench-*.png

@@ -84,6 +84,45 @@ TfrmMain::TfrmMain(TSoftCfg *ASoftCfg, QWidget *AParent) : QMainWindow(AParent),
     FTools = new TMainTools(this);
     FTools->ConnectGrid(FParamGrid, FCmdExec);
     SetUiMode(true);
+    ShowShortcutsInToolTips();
+    SetPanelTabOrder();
+}
+
+void TfrmMain::SetPanelTabOrder()
+{
+    // Tab goes through the panels as they are read: tool bar, device list, parameter area
+    // (grid, its commands, the status monitor, import and export), send box, log. Within a panel
+    // the order it was built in stays. Hidden controls are skipped by Qt as the mode changes.
+    const QList<QWidget *> panels = {FToolBar, FDevList, FParamGrid, FGrpMiddle->parentWidget(), FSendBox, FLogView};
+    QList<QList<QWidget *>> byPanel(panels.size());
+    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (!(w->focusPolicy() & Qt::TabFocus))
+            continue;
+        for (int i = 0; i < panels.size(); ++i)
+            if (w == panels.at(i) || panels.at(i)->isAncestorOf(w)) {
+                byPanel[i] << w;
+                break;
+            }
+    }
+    QWidget *prev = nullptr;
+    for (const QList<QWidget *> &list : byPanel)
+        for (QWidget *w : list) {
+            if (prev)
+                setTabOrder(prev, w);
+            prev = w;
+        }
+}
+
+void TfrmMain::ShowShortcutsInToolTips()
+{
+    // An action's key is named in its tool tip, "设置搜索参数 (Ctrl+F5)", unless it is already.
+    for (QAction *a : findChildren<QAction *>()) {
+        if (a->shortcut().isEmpty())
+            continue;
+        const QString key = a->shortcut().toString(QKeySequence::NativeText);
+        if (!a->toolTip().contains(key))
+            a->setToolTip(QStringLiteral("%1 (%2)").arg(a->toolTip(), key));
+    }
 }
 
 void TfrmMain::SetCatalogue(TDataModuleSql *ACatalogue)
@@ -171,8 +210,10 @@ void TfrmMain::BuildToolBar()
     SerialButton()->setPopupMode(QToolButton::MenuButtonPopup);
 
     for (QAction *a : FToolBar->actions())
-        if (QWidget *w = FToolBar->widgetForAction(a))
+        if (QWidget *w = FToolBar->widgetForAction(a)) {
             w->setAccessibleName(a->text());
+            w->setFocusPolicy(Qt::TabFocus); // tool bars leave their buttons out of the Tab chain
+        }
 
     connect(FActUseUdp, &QAction::triggered, this, &TfrmMain::ActionUseUdpExecute);
     connect(FActUseUart, &QAction::triggered, this, &TfrmMain::ActionUseUartExecute);

@@ -126,6 +126,8 @@ protected:
 private:
     void BuildToolBar();
     void BuildPanels();
+    void SetPanelTabOrder();
+    void ShowShortcutsInToolTips();
     void SwitchTransport(bool AbUdp);
     void DropTrx();
     void ShowSearchSettings();
