@@ -1,5 +1,7 @@
 #include "trx/uUdpSvr.h"
 
+#include <QCoreApplication>
+
 #include "parse/uParseCan.h"
 #include "support/IpHlpApi2.h"
 #include "support/uHostUtils.h"
@@ -126,13 +128,15 @@ bool TUdpSvr::F5Bindings(quint16 AiPort)
         QString list;
         for (const QString &ip : ips)
             list += ip + QStringLiteral("\r\n");
-        DoLog(QStringLiteral("本机IP:\r\n%1\r\n").arg(list), ltHint, QString(), haUnknow);
+        DoLog(QCoreApplication::translate("uUdpSvr", "本机IP:\r\n%1\r\n").arg(list), ltHint, QString(), haUnknow);
         const int pid = GetUdpPortPid(AiPort);
         if (pid > 0) {
             FsLastError = QStringLiteral("UDP port %1 is held by process %2 (%3)")
                               .arg(AiPort).arg(pid).arg(GetProcessPath(pid));
-            DoLog(QStringLiteral("UDP端口被占用\r\n端口号: %1\r\n进程ID: %2\r\n路径: %3")
-                      .arg(AiPort).arg(pid).arg(GetProcessPath(pid)),
+            DoLog(QCoreApplication::translate("uUdpSvr", "UDP端口被占用\r\n端口号: %1\r\n进程ID: %2\r\n路径: %3")
+                          .arg(AiPort)
+                          .arg(pid)
+                          .arg(GetProcessPath(pid)),
                   ltWarn, QString(), haUnknow);
             return false;
         }
@@ -236,7 +240,8 @@ bool TUdpSvr::BindingSendBufTo(TBinding &ABinding, const QString &AIP, quint16 A
         FsLastError = QStringLiteral("send from %1:%2 to %3:%4 failed: %5")
                           .arg(ABinding.Info.sIP).arg(ABinding.Info.iPort).arg(AIP).arg(APort)
                           .arg(ABinding.Socket->errorString());
-        DoLog(QStringLiteral("发送失败: %1").arg(ABinding.Socket->errorString()), ltWarn, whois, haUnknow);
+        DoLog(QCoreApplication::translate("uUdpSvr", "发送失败: %1").arg(ABinding.Socket->errorString()), ltWarn, whois,
+              haUnknow);
         return false;
     }
     DoLog(BytesToText(ABuffer), ltTx, whois, haAsc);
@@ -255,14 +260,18 @@ void TUdpSvr::ReadPending(int AIndex)
         const QNetworkDatagram d = b.Socket->receiveDatagram(cRecvBufferSize + 1);
         if (!d.isValid()) {
             if (b.Socket->error() != QAbstractSocket::UnknownSocketError)
-                DoOnUDPException(QStringLiteral("接收错误: %1").arg(b.Socket->errorString()));
+                DoOnUDPException(QCoreApplication::translate("uUdpSvr", "接收错误: %1").arg(b.Socket->errorString()));
             break; // the next readyRead tries again
         }
         const QString peer = QHostAddress(d.senderAddress().toIPv4Address()).toString();
         if (d.data().size() > cRecvBufferSize) {
-            DoOnUDPException(QStringLiteral("接收的数据报超过 %1 字节的接收缓冲区, 已丢弃: %2:%3 <- %4:%5")
-                                 .arg(cRecvBufferSize).arg(b.Info.sIP).arg(b.Info.iPort).arg(peer)
-                                 .arg(d.senderPort()));
+            DoOnUDPException(QCoreApplication::translate("uUdpSvr",
+                                                         "接收的数据报超过 %1 字节的接收缓冲区, 已丢弃: %2:%3 <- %4:%5")
+                                     .arg(cRecvBufferSize)
+                                     .arg(b.Info.sIP)
+                                     .arg(b.Info.iPort)
+                                     .arg(peer)
+                                     .arg(d.senderPort()));
             continue;
         }
         b.Info.sPeerIP = peer;
