@@ -29,18 +29,16 @@ trap 'kill $(jobs -p) 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$wo
 . "$root/scripts/try_modules.sh"
 start_try_modules "$work"
 
-# variant name suffix, scale factor, palette
-variants=("light::1" "1.5x:-1.5x:1.5" "dark:-dark:1" "dark-1.5x:-dark-1.5x:1.5")
+# name:file name suffix:scale factor:palette
+variants=("light::1:light" "1.5x:-1.5x:1.5:light" "dark:-dark:1:dark" "dark-1.5x:-dark-1.5x:1.5:dark")
 for v in "${variants[@]}"; do
-  IFS=: read -r name suffix scale <<<"$v"
+  IFS=: read -r name suffix scale palette <<<"$v"
   dir=$work/$name
   mkdir -p "$dir"
-  # Fresh settings per picture set; the dark ones ask for the dark palette.
-  case $name in dark*) printf '[Soft]\r\nPalette=dark\r\n' >"$dir/Cfg.ini";; esac
-  echo "== $name (scale $scale)"
+  echo "== $name (scale $scale, $palette colours)"
   (cd "$work" && ip netns exec "$VIREO_NS_WB" env QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR="$scale" \
     xvfb-run -a -s "-screen 0 2600x1700x24" "$build/bin/vireo-workbench-tour" \
-    --config "$dir/Cfg.ini" --out "$dir/shots" --expect 6 --size 1600x1000 --serial "$TRY_TTY")
+    --config "$dir/Cfg.ini" --out "$dir/shots" --expect 6 --size 1600x1000 --palette "$palette" --serial "$TRY_TTY")
   for f in "$dir"/shots/*.png; do
     step=$(basename "$f" .png); step=${step#*-}
     if [ -z "$suffix" ] || [ "$step" = search ] || [ "$step" = read ]; then

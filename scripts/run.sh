@@ -30,8 +30,11 @@ if [ "${1:-}" != "--inside" ]; then
   done
   [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] || headless=1
   if [ $setup = 1 ]; then
-    # CJK fonts: the window's texts are Chinese (also in the headless pictures).
-    VIREO_WITH_FUZZ=0 VIREO_EXTRA_PACKAGES="fonts-noto-cjk" "$root/scripts/setup.sh"
+    # CJK fonts: the window's texts are Chinese (also in the headless pictures); Qt's Wayland
+    # plugin where the desktop is Wayland (without it Qt needs XWayland's DISPLAY).
+    extra="fonts-noto-cjk"
+    [ -z "${WAYLAND_DISPLAY:-}" ] || extra+=" qt6-wayland"
+    VIREO_WITH_FUZZ=0 VIREO_EXTRA_PACKAGES="$extra" "$root/scripts/setup.sh"
     VIREO_BUILD_TESTS=${VIREO_BUILD_TESTS:-OFF} "$root/scripts/build.sh"
   fi
   for p in vireo-workbench vireo-workbench-tour vireo-sim Cmdbase.db; do

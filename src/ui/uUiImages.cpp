@@ -130,14 +130,15 @@ QPixmap DrawImage(int AiIndex, int AiSize)
     return pm;
 }
 
-// A rounded tile with a symbol letter: simple, distinct and legible at 32 px.
+// A rounded tile with a symbol letter: simple, distinct and legible at 32 px. Every symbol is
+// one that the common fonts (DejaVu, Noto CJK) hold, or it shows as an empty box.
 QPixmap DrawTool(const QString &AsName)
 {
     static const QHash<QString, QPair<QColor, QString>> looks = {
         {"udp", {QColor(46, 125, 230), QStringLiteral("网")}},
         {"uart", {QColor(120, 90, 200), QStringLiteral("串")}},
         {"search", {QColor(40, 150, 90), QStringLiteral("⟳")}},
-        {"serial", {QColor(120, 90, 200), QStringLiteral("⏻")}},
+        {"serial", {QColor(120, 90, 200), QStringLiteral("⇄")}},
         {"encfg", {QColor(200, 130, 30), QStringLiteral("→")}},
         {"query", {QColor(40, 150, 90), QStringLiteral("读")}},
         {"entm", {QColor(200, 130, 30), QStringLiteral("←")}},

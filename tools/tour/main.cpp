@@ -1,6 +1,7 @@
 // vireo-workbench-tour: the workbench's window without a display, driven through a search, a
 // read, an edit, an export and (with --serial) a serial read, with a picture of each step.
 // For the try-out script and its test; not installed.
+#include "uUiColours.h"
 #include "uWorkbenchApp.h"
 #include "uWorkbenchTour.h"
 
@@ -31,7 +32,10 @@ int main(int argc, char *argv[])
                                      QStringLiteral("MS"), QStringLiteral("20000"));
     const QCommandLineOption size(QStringLiteral("size"), QStringLiteral("Window size (default 1400x900)."),
                                   QStringLiteral("WxH"), QStringLiteral("1400x900"));
-    parser.addOptions({config, out, serial, expect, timeout, size});
+    const QCommandLineOption palette(QStringLiteral("palette"),
+                                     QStringLiteral("Colours: dark, light or desktop (as the workbench)."),
+                                     QStringLiteral("NAME"));
+    parser.addOptions({config, out, serial, expect, timeout, size, palette});
     parser.process(app);
 
     TrTourOptions tour;
@@ -54,6 +58,12 @@ int main(int argc, char *argv[])
 
     TrWorkbenchOptions options;
     options.sCfgFile = parser.value(config);
+    TePaletteChoice choice;
+    if (parser.isSet(palette) && !ParsePaletteChoice(parser.value(palette), choice)) {
+        std::fprintf(stderr, "vireo-workbench-tour: --palette needs dark, light or desktop\n");
+        return 2;
+    }
+    options.sPalette = parser.value(palette);
     bool passed = false;
     QString error;
     RunWorkbench(options, [&](TfrmMain *AMain) {

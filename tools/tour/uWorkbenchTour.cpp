@@ -132,9 +132,12 @@ bool TWorkbenchTour::StepExport()
     };
     if (!WaitFor(exported, QStringLiteral("the ticked commands did not reach the export pane")))
         return false;
-    const QString file = QDir(FOptions.sOutDir).absoluteFilePath(QStringLiteral("tour-export.txt"));
-    QFile::remove(file);
-    group->EditFileName()->setText(file);
+    // Saved under the name the group proposes (date and time) in the working folder, as an
+    // operator would; a copy goes beside the pictures.
+    const QString name = group->EditFileName()->text();
+    const QString file = QDir::current().absoluteFilePath(name);
+    if (QFile::exists(file))
+        return Fail(QStringLiteral("%1 exists already; it is left alone").arg(file));
     group->ButtonSave()->click();
     QString text, error;
     if (!WaitFor([&] { return TParamFile::ReadImportFile(file, &text, &error); },
@@ -142,7 +145,11 @@ bool TWorkbenchTour::StepExport()
         return false;
     if (!text.contains(QStringLiteral("AT+%1=%2").arg(csEditCmd, FsNewMid)))
         return Fail(QStringLiteral("the exported file lacks the edited value:\n%1").arg(text));
-    Say(QStringLiteral("  %1:").arg(file));
+    const QString copy = QDir(FOptions.sOutDir).absoluteFilePath(QStringLiteral("tour-export.txt"));
+    QFile::remove(copy);
+    if (!QFile::copy(file, copy))
+        return Fail(QStringLiteral("cannot copy %1 to %2").arg(file, copy));
+    Say(QStringLiteral("  %1 (copied to %2):").arg(name, copy));
     for (const QString &line : text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
         Say(QStringLiteral("    %1").arg(line));
     Shot(QStringLiteral("export"));
