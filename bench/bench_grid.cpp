@@ -120,10 +120,14 @@ int BuildFigures(int AiRuns)
         grid.SetCatalogue(&dm);
         std::vector<double> feed, build;
         for (int r = 0; r < AiRuns; ++r) {
-            // Baseline: the order build and the category query read to the end.
+            // Baseline: the order build and the category query read to the end. The orders
+            // come from a data module of their own, opened afresh: the query runs every time
+            // (a data module keeps the rows of the file it read).
+            TDataModuleSql cold;
+            cold.SetDatabase(path);
             QElapsedTimer t;
             t.start();
-            dm.DefQueryOrders(dev->Orders());
+            cold.DefQueryOrders(dev->Orders());
             int rows = 0;
             for (TDataSet *ds = dm.QueryCatgs(); ds && !ds->Eof(); ds->Next()) {
                 QString s;

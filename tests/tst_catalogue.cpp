@@ -132,6 +132,7 @@ private Q_SLOTS:
     void defQueryOrders_data();
     void defQueryOrders();
     void parameterFields();
+    void changedFileReadAgain();
     void queryCatgsOrder();
     void sharedCursor();
     void missingFile();
@@ -334,6 +335,44 @@ void TestCatalogue::parameterFields()
              QStringList({"n1", "cap1", "hint1", "TcxComboBoxProperties", "1,2", "2", "W"}));
     QCOMPARE(w->Params()->sParamsDef(), QStringLiteral("2,,"));  // empty and NULL defaults stay empty
     QCOMPARE(w->Params()->GetItem(2)->sParamCaption(), QString());
+}
+
+void TestCatalogue::changedFileReadAgain()
+{
+    // Reads of an unchanged file are served from the rows of the first one; a change that
+    // another program commits between two reads shows in the second.
+    const QString path = MakeCatalogue(FDir, csSchema + QStringList{Catg("c", "Dev", 1), Cmd("A", "c", 1),
+                                                                    Param("x", "A", 1)});
+    QVERIFY(!path.isEmpty());
+    TDataModuleSql dm;
+    QString err;
+    QVERIFY2(dm.SetDatabase(path, &err), qPrintable(err));
+    TOrders orders;
+    QVERIFY2(dm.DefQueryOrders(&orders, &err), qPrintable(err));
+    QCOMPARE(Render(orders), QStringLiteral("A[c]:x"));
+    QVERIFY2(dm.DefQueryOrders(&orders, &err), qPrintable(err));
+    QCOMPARE(Render(orders), QStringLiteral("A[c]:x"));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("editor"));
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY2(q.exec(Cmd("B", "c", 2)) && q.exec(Param("y", "A", 2))
+                     && q.exec(QStringLiteral("UPDATE param SET param_def = 'new' WHERE param_name = 'x'")),
+                 qPrintable(q.lastError().text()));
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("editor"));
+    QVERIFY2(dm.DefQueryOrders(&orders, &err), qPrintable(err));
+    QCOMPARE(Render(orders), QStringLiteral("A[c]:x,y B[c]:"));
+    QCOMPARE(orders.FindQueryCmd("A")->Params()->GetItem(0)->sParamDef(), QStringLiteral("new"));
+
+    // Another file through the same data module: its own rows, none of the first file's.
+    const QString other = MakeCatalogue(FDir, csSchema + QStringList{Catg("d", "Dev", 1), Cmd("Z", "d", 1)});
+    QVERIFY2(dm.SetDatabase(other, &err), qPrintable(err));
+    QVERIFY2(dm.DefQueryOrders(&orders, &err), qPrintable(err));
+    QCOMPARE(Render(orders), QStringLiteral("Z[d]:"));
 }
 
 void TestCatalogue::queryCatgsOrder()

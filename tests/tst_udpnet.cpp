@@ -330,6 +330,39 @@ void TestUdpNet::sendThroughChosenBinding()
     peer->writeDatagram(QByteArray("A\xB0"), QHostAddress(QStringLiteral("198.18.1.1")), 48899);
     QTRY_COMPARE_WITH_TIMEOUT(reads, QStringList{QStringLiteral("0:A\uFFFD")}, 5000);
     QVERIFY(LogHas(pane, QStringLiteral("198.18.1.1:48899 <- 198.18.1.2:5000")));
+
+    // Two peers in turn through one binding: each datagram is sent to, and labelled with,
+    // its own peer, and each answer says who sent it.
+    auto *second = new QUdpSocket(this);
+    QVERIFY2(BindInNs(*second, net.Ns("mod"), QHostAddress(QStringLiteral("198.18.1.2")), 5001, &bindError),
+             qPrintable(bindError));
+    const QString toOther = QStringLiteral("198.18.1.1:48899 -> 198.18.1.2:5001");
+    for (const quint16 port : {5000, 5001, 5000})
+        QVERIFY(svr.SendStrTo(QStringLiteral("198.18.1.2"), port, QStringLiteral("p%1").arg(port), 0));
+    QCOMPARE(LogCount(pane, toFirst), 3);
+    QCOMPARE(LogCount(pane, toOther), 1);
+    QStringList got;
+    auto drainBoth = [&] {
+        for (QUdpSocket *s : {peer, second})
+            while (s->hasPendingDatagrams())
+                got << QStringLiteral("%1:%2").arg(s->localPort()).arg(QString::fromLatin1(s->receiveDatagram().data()));
+        return got.size();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(drainBoth(), 3, 5000);
+    got.sort();
+    QCOMPARE(got, (QStringList{"5000:p5000", "5000:p5000", "5001:p5001"}));
+    QStringList peers;
+    svr.SetOnUDPRead([&](const QByteArray &AData, const TrSocketBinding &AB) {
+        peers << QStringLiteral("%1 %2").arg(AB.iPeerPort).arg(TUdpSvr::BytesToText(AData));
+    });
+    second->writeDatagram(QByteArray("b"), QHostAddress(QStringLiteral("198.18.1.1")), 48899);
+    QTRY_COMPARE_WITH_TIMEOUT(peers.size(), 1, 5000);
+    peer->writeDatagram(QByteArray("a"), QHostAddress(QStringLiteral("198.18.1.1")), 48899);
+    QTRY_COMPARE_WITH_TIMEOUT(peers.size(), 2, 5000);
+    QCOMPARE(peers, (QStringList{"5001 b", "5000 a"}));
+    QCOMPARE(LogCount(pane, QStringLiteral("198.18.1.1:48899 <- 198.18.1.2:5001")), 1);
+    QCOMPARE(LogCount(pane, QStringLiteral("198.18.1.1:48899 <- 198.18.1.2:5000")), 2);
+    delete second;
     delete peer;
 }
 

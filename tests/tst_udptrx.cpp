@@ -49,6 +49,21 @@ void TestUdpTrx::answersFromUnknownPathsAreSearchAnswers()
     // Not an answer from an unknown path: dropped.
     trx.HandleUdpRead("+OK\r\n", Path("192.168.0.9", 48899));
     QCOMPARE(trx.GetDevices()->Count(), 3);
+
+    // The registry emptied (as each search does) and refilled in another order: the
+    // paths are known afresh, never by the positions they had before.
+    trx.GetDevices()->Clear();
+    trx.HandleUdpRead(cAnswer, Path("192.168.0.7", 48899, 1));
+    trx.HandleUdpRead(cAnswer, Path("192.168.0.8", 48899));
+    trx.HandleUdpRead(cAnswer, Path("192.168.0.7", 48899));
+    QCOMPARE(trx.GetDevices()->Count(), 3);
+    TDevice *again = trx.GetDevices()->GetItem(2);
+    TQueryOrder *ver2 = again->Orders()->AddQuery(QStringLiteral("VER"));
+    ver2->Params()->Add();
+    trx.HandleUdpRead("AT+VER\r\n+OK=V2.0\r\n", Path("192.168.0.7", 48899));
+    QCOMPARE(trx.GetDevices()->Count(), 3);
+    QCOMPARE(ver2->OrderStatus(), osSuccess);
+    QCOMPARE(ver2->Params()->GetItem(0)->sParamQueried(), QStringLiteral("V2.0"));
 }
 
 void TestUdpTrx::canStatusWithAndWithoutHandler()

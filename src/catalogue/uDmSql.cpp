@@ -5,9 +5,12 @@
 
 #include <QAtomicInteger>
 #include <QFileInfo>
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
 #include <QUrl>
 
 const QString TDataModuleSql::csDefDbFile = QStringLiteral("Cmdbase.db");
@@ -59,6 +62,8 @@ void TDataModuleSql::DataModuleDestroy()
 
 void TDataModuleSql::Close()
 {
+    FCcpRows.clear();
+    FiCcpVersion = -1;
     FDataSet.Clear();
     FQuery.reset();
     if (QSqlDatabase::contains(FsConnName)) {
@@ -143,9 +148,66 @@ QString TDataModuleSql::GetCatgRowName(const QString &AsCatgName)
     return QStringLiteral("cxGrid_Catg_") + AsCatgName;
 }
 
+namespace {
+
+const char *const cParamFields[6] = {"param_caption", "param_hint",    "param_type",
+                                     "param_optional", "param_def", "param_own_cmd"};
+void (TOdrParam::*const cParamSetters[6])(const QString &) = {
+    &TOdrParam::SetParamCaption,  &TOdrParam::SetParamHint, &TOdrParam::SetParamType,
+    &TOdrParam::SetParamOptional, &TOdrParam::SetParamDef,  &TOdrParam::SetParamOwnCmd};
+
+}  // namespace
+
+qint64 TDataModuleSql::DataVersion()
+{
+    if (!FQuery) return -1;
+    // Changes when another connection (another program) commits to the file.
+    QSqlQuery q(QSqlDatabase::database(FsConnName, false));
+    if (!q.exec(QStringLiteral("PRAGMA data_version")) || !q.next()) return -1;
+    bool ok = false;
+    const qint64 v = q.value(0).toLongLong(&ok);
+    return ok ? v : -1;
+}
+
 bool TDataModuleSql::DefQueryOrders(TOrders *AOrders, QString *AsError)
 {
     if (!AOrders) return true;
+    const qint64 version = DataVersion();
+    if (version >= 0 && version == FiCcpVersion) {
+        BuildQueryOrders(AOrders);
+        return true;
+    }
+    FiCcpVersion = -1;
+    FCcpRows.clear();
+    if (!ReadQueryOrders(AOrders, AsError)) {
+        FCcpRows.clear();
+        return false;
+    }
+    FiCcpVersion = version;
+    return true;
+}
+
+void TDataModuleSql::BuildQueryOrders(TOrders *AOrders) const
+{
+    AOrders->Clear();
+    QHash<QString, TQueryOrder *> byName;
+    byName.reserve(int(FCcpRows.size()));
+    for (const TCcpRow &row : FCcpRows) {
+        TQueryOrder *&order = byName[row.sCmdName];
+        if (!order) {
+            order = AOrders->AddQuery(row.sCmdName);
+            order->SetCatg(row.sCatg);
+        }
+        if (row.sParamName.isEmpty()) continue;
+        TOdrParam *param = order->Params()->Add();
+        param->SetParamName(row.sParamName);
+        for (int i = 0; i < 6; ++i)
+            (param->*cParamSetters[i])(row.sFields[i]);
+    }
+}
+
+bool TDataModuleSql::ReadQueryOrders(TOrders *AOrders, QString *AsError)
+{
     TDataSet *ds = QueryCCP(AsError);
     if (!ds) return false;
     AOrders->Clear();
@@ -154,37 +216,47 @@ bool TDataModuleSql::DefQueryOrders(TOrders *AOrders, QString *AsError)
         if (AsError) *AsError = ds->LastError();
         return false;
     };
-    QString cmdName, paramName, text;
-    for (; !ds->Eof(); ds->Next()) {
-        if (!ds->FieldAsString(QStringLiteral("cmd_name"), cmdName)) return readFailed();
-        if (cmdName.isEmpty()) continue;
-        TQueryOrder *order = AOrders->FindQueryCmd(cmdName);
-        if (!order) {
-            order = AOrders->AddQuery(cmdName);
-            if (!ds->FieldAsString(QStringLiteral("cmd_own_category"), text)) return readFailed();
-            order->SetCatg(text);
-        }
-        if (!ds->FieldAsString(QStringLiteral("param_name"), paramName)) return readFailed();
-        if (paramName.isEmpty()) continue;
+    // Columns are looked up once; a missing one fails through the named read, which says
+    // which column it was.
+    const QSqlRecord &record = ds->FRecord;
+    auto read = [&](int AiIndex, const QString &AsName, QString &AsValue) {
+        if (AiIndex < 0 || ds->Eof()) return ds->FieldAsString(AsName, AsValue);
+        const QVariant v = FQuery->value(AiIndex);
+        AsValue = v.isNull() ? QString() : v.toString();
+        return true;
+    };
+    const QString cmdCol = QStringLiteral("cmd_name"), catgCol = QStringLiteral("cmd_own_category"),
+                  paramCol = QStringLiteral("param_name");
+    const int cmdIdx = record.indexOf(cmdCol), catgIdx = record.indexOf(catgCol),
+              paramIdx = record.indexOf(paramCol);
+    QString fieldCols[6];
+    int fieldIdx[6];
+    for (int i = 0; i < 6; ++i) {
+        fieldCols[i] = QString::fromLatin1(cParamFields[i]);
+        fieldIdx[i] = record.indexOf(fieldCols[i]);
+    }
 
-        TOdrParam *param = order->Params()->Add();
-        param->SetParamName(paramName);
-        const struct
-        {
-            const char *sField;
-            void (TOdrParam::*Set)(const QString &);
-        } fields[] = {
-            {"param_caption", &TOdrParam::SetParamCaption},
-            {"param_hint", &TOdrParam::SetParamHint},
-            {"param_type", &TOdrParam::SetParamType},
-            {"param_optional", &TOdrParam::SetParamOptional},
-            {"param_def", &TOdrParam::SetParamDef},
-            {"param_own_cmd", &TOdrParam::SetParamOwnCmd},
-        };
-        for (const auto &f : fields) {
-            if (!ds->FieldAsString(QString::fromLatin1(f.sField), text)) return readFailed();
-            (param->*f.Set)(text);
+    QHash<QString, TQueryOrder *> byName;
+    for (; !ds->Eof(); ds->Next()) {
+        TCcpRow row;
+        if (!read(cmdIdx, cmdCol, row.sCmdName)) return readFailed();
+        if (row.sCmdName.isEmpty()) continue;
+        TQueryOrder *&order = byName[row.sCmdName];
+        if (!order) {
+            order = AOrders->AddQuery(row.sCmdName);
+            if (!read(catgIdx, catgCol, row.sCatg)) return readFailed();
+            order->SetCatg(row.sCatg);
         }
+        if (!read(paramIdx, paramCol, row.sParamName)) return readFailed();
+        if (!row.sParamName.isEmpty()) {
+            TOdrParam *param = order->Params()->Add();
+            param->SetParamName(row.sParamName);
+            for (int i = 0; i < 6; ++i) {
+                if (!read(fieldIdx[i], fieldCols[i], row.sFields[i])) return readFailed();
+                (param->*cParamSetters[i])(row.sFields[i]);
+            }
+        }
+        FCcpRows.push_back(std::move(row));
     }
     if (!ds->LastError().isEmpty()) return readFailed();  // the engine failed while stepping
     return true;

@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <memory>
+#include <vector>
 
 class QSqlQuery;
 class TOrders;
@@ -50,12 +51,27 @@ public:
     static QString GetCatgRowName(const QString &AsCatgName);
 
 private:
+    // One row of the catalogue query as the orders are built from it. A read keeps the rows
+    // of its query while the file is unchanged (the engine's data version says so), so the
+    // next read of a device skips the query and the column lookups.
+    struct TCcpRow
+    {
+        QString sCmdName;
+        QString sCatg; // read for the row that adds its command only
+        QString sParamName;
+        QString sFields[6];
+    };
     void Close();
     QString Open(const QString &AsPath);  // empty text on success, else why not
+    qint64 DataVersion();                 // -1 when it cannot be read
+    bool ReadQueryOrders(TOrders *AOrders, QString *AsError);
+    void BuildQueryOrders(TOrders *AOrders) const;
 
     QString FsConnName;
     QString FsDbFile;
     QString FsOpenError;
     std::unique_ptr<QSqlQuery> FQuery;
     TDataSet FDataSet;
+    std::vector<TCcpRow> FCcpRows;
+    qint64 FiCcpVersion = -1; // data version the rows were read at; -1: none kept
 };

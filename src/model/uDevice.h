@@ -78,7 +78,14 @@ public:
     // nullptr when AIndex is out of range.
     TDevice *GetItem(int AIndex) const;
     // Removes every device (the start of each search).
-    void Clear() { FItems.clear(); }
+    void Clear()
+    {
+        FItems.clear();
+        ++FiGeneration;
+    }
+    // Changes on every Clear(): devices are only ever appended in between, so a position
+    // remembered in the same generation still holds the same device.
+    quint64 Generation() const { return FiGeneration; }
 
     // Appends a device without addresses (the one module behind a serial port).
     TDevice *Add();
@@ -101,4 +108,5 @@ public:
 
 private:
     std::vector<std::unique_ptr<TDevice>> FItems;
+    quint64 FiGeneration = 0;
 };

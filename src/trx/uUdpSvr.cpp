@@ -55,22 +55,32 @@ TUdpSvr::~TUdpSvr()
 
 QString TUdpSvr::BytesToText(const QByteArray &ABytes)
 {
-    QString out(ABytes.size(), Qt::Uninitialized);
-    for (int i = 0; i < ABytes.size(); ++i) {
-        const uchar b = uchar(ABytes.at(i));
-        out[i] = b > 0x7F ? QChar(QChar::ReplacementCharacter) : QChar(b);
-    }
+    const qsizetype n = ABytes.size();
+    QString out(n, Qt::Uninitialized);
+    const uchar *from = reinterpret_cast<const uchar *>(ABytes.constData());
+    char16_t *to = reinterpret_cast<char16_t *>(out.data());
+    for (qsizetype i = 0; i < n; ++i)
+        to[i] = from[i] > 0x7F ? char16_t(QChar::ReplacementCharacter) : char16_t(from[i]);
     return out;
 }
 
 QByteArray TUdpSvr::TextToBytes(const QString &AsText)
 {
-    QByteArray out(AsText.size(), Qt::Uninitialized);
-    for (int i = 0; i < AsText.size(); ++i) {
-        const ushort c = AsText.at(i).unicode();
-        out[i] = c > 0x7F ? '?' : char(c);
-    }
+    const qsizetype n = AsText.size();
+    QByteArray out(n, Qt::Uninitialized);
+    const char16_t *from = reinterpret_cast<const char16_t *>(AsText.utf16());
+    char *to = out.data();
+    for (qsizetype i = 0; i < n; ++i)
+        to[i] = from[i] > 0x7F ? '?' : char(from[i]);
     return out;
+}
+
+bool TUdpSvr::MayBeCanPacket(const QByteArray &AData)
+{
+    for (const char c : AData)
+        if (c != ' ')
+            return c == 'A' || c == 'a';
+    return false;
 }
 
 bool TUdpSvr::MayBeCanPacket(const QString &AsText)
@@ -231,17 +241,25 @@ bool TUdpSvr::BindingSendBufTo(TBinding &ABinding, const QString &AIP, quint16 A
         return false;
     if (!DisableUdpConnReset(ABinding.Socket))
         return true; // nothing sent, nothing logged
-    const QString whois = Whois(ABinding.Info.sIP, ABinding.Info.iPort, "->", AIP, APort);
-    if (ABinding.Socket->writeDatagram(ABuffer, QHostAddress(AIP), APort) != ABuffer.size()) {
+    TPeerCache &to = ABinding.Tx;
+    if (to.sWhois.isEmpty() || to.iPort != APort || to.sIP != AIP) {
+        to.sIP = AIP;
+        to.iPort = APort;
+        to.Addr = QHostAddress(AIP);
+        to.sWhois = Whois(ABinding.Info.sIP, ABinding.Info.iPort, "->", AIP, APort);
+    }
+    if (ABinding.Socket->writeDatagram(ABuffer, to.Addr, APort) != ABuffer.size()) {
         FsLastError = QStringLiteral("send from %1:%2 to %3:%4 failed: %5")
                           .arg(ABinding.Info.sIP).arg(ABinding.Info.iPort).arg(AIP).arg(APort)
                           .arg(ABinding.Socket->errorString());
-        DoLog(QStringLiteral("发送失败: %1").arg(ABinding.Socket->errorString()), ltWarn, whois, haUnknow);
+        DoLog(QStringLiteral("发送失败: %1").arg(ABinding.Socket->errorString()), ltWarn, to.sWhois, haUnknow);
         return false;
     }
-    DoLog(BytesToText(ABuffer), ltTx, whois, haAsc);
-    if (gbDebug)
-        DoLog(BytesToHexStr(ABuffer, QStringLiteral(" ")), ltTx, whois, haHex);
+    if (FLogCtrl) {
+        DoLog(BytesToText(ABuffer), ltTx, to.sWhois, haAsc);
+        if (gbDebug)
+            DoLog(BytesToHexStr(ABuffer, QStringLiteral(" ")), ltTx, to.sWhois, haHex);
+    }
     return true;
 }
 
@@ -251,35 +269,51 @@ void TUdpSvr::ReadPending(int AIndex)
     while (AIndex < BindingCount() && FBindings[size_t(AIndex)]->Socket
            && FBindings[size_t(AIndex)]->Socket->hasPendingDatagrams()) {
         TBinding &b = *FBindings[size_t(AIndex)];
-        // One byte more than the limit tells an oversize datagram (it arrives cut).
-        const QNetworkDatagram d = b.Socket->receiveDatagram(cRecvBufferSize + 1);
-        if (!d.isValid()) {
+        // One byte more than the limit tells an oversize datagram (it arrives cut). The
+        // buffer is the binding's own: a handler may rebuild the bindings, so what it is
+        // given is a copy of the bytes read.
+        if (b.RxBuffer.size() != cRecvBufferSize + 1)
+            b.RxBuffer.resize(cRecvBufferSize + 1);
+        QHostAddress sender;
+        quint16 senderPort = 0;
+        const qint64 read = b.Socket->readDatagram(b.RxBuffer.data(), b.RxBuffer.size(), &sender, &senderPort);
+        if (read < 0) {
             if (b.Socket->error() != QAbstractSocket::UnknownSocketError)
                 DoOnUDPException(QStringLiteral("接收错误: %1").arg(b.Socket->errorString()));
             break; // the next readyRead tries again
         }
-        const QString peer = QHostAddress(d.senderAddress().toIPv4Address()).toString();
-        if (d.data().size() > cRecvBufferSize) {
+        const quint32 addr = sender.toIPv4Address();
+        TPeerCache &from = b.Rx;
+        if (from.sWhois.isEmpty() || from.iPort != senderPort || from.Addr.toIPv4Address() != addr) {
+            from.Addr = sender;
+            from.iPort = senderPort;
+            from.sIP = QHostAddress(addr).toString();
+            from.sWhois = Whois(b.Info.sIP, b.Info.iPort, "<-", from.sIP, senderPort);
+        }
+        if (read > cRecvBufferSize) {
             DoOnUDPException(QStringLiteral("接收的数据报超过 %1 字节的接收缓冲区, 已丢弃: %2:%3 <- %4:%5")
-                                 .arg(cRecvBufferSize).arg(b.Info.sIP).arg(b.Info.iPort).arg(peer)
-                                 .arg(d.senderPort()));
+                                 .arg(cRecvBufferSize).arg(b.Info.sIP).arg(b.Info.iPort).arg(from.sIP)
+                                 .arg(senderPort));
             continue;
         }
-        b.Info.sPeerIP = peer;
-        b.Info.iPeerPort = quint16(d.senderPort());
-        DoUDPRead(d.data(), b.Info);
+        b.Info.sPeerIP = from.sIP;
+        b.Info.iPeerPort = senderPort;
+        const QString whois = from.sWhois; // the handler may rebuild the bindings
+        DoUDPRead(QByteArray(b.RxBuffer.constData(), read), b.Info, whois);
     }
 }
 
-void TUdpSvr::DoUDPRead(const QByteArray &AData, const TrSocketBinding &ABinding)
+void TUdpSvr::DoUDPRead(const QByteArray &AData, const TrSocketBinding &ABinding, const QString &AsWhois)
 {
-    const QString text = BytesToText(AData);
-    const QString whois = Whois(ABinding.sIP, ABinding.iPort, "<-", ABinding.sPeerIP, ABinding.iPeerPort);
-    const TeLineType kind = text.startsWith(QLatin1String("ERR")) ? ltRxErr : ltRxOk;
-    if (gbDebug || !MayBeCanPacket(text) || !TCanStatusParse::IsCanPacket(text))
-        DoLog(text, kind, whois, haAsc);
-    if (gbDebug)
-        DoLog(BytesToHexStr(AData, QStringLiteral(" ")), kind, whois, haHex);
+    if (FLogCtrl) {
+        const bool debug = gbDebug;
+        const bool can = !debug && MayBeCanPacket(AData) && TCanStatusParse::IsCanPacket(BytesToText(AData));
+        const TeLineType kind = AData.startsWith("ERR") ? ltRxErr : ltRxOk;
+        if (!can)
+            DoLog(BytesToText(AData), kind, AsWhois, haAsc);
+        if (debug)
+            DoLog(BytesToHexStr(AData, QStringLiteral(" ")), kind, AsWhois, haHex);
+    }
     if (FOnUDPRead) {
         // copy: the handler may rebuild the bindings
         const TrSocketBinding binding = ABinding;

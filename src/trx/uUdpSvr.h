@@ -11,6 +11,7 @@
 #include "support/uRichEditCtrl.h"
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -70,16 +71,30 @@ public:
     // False when the text cannot be a CAN status packet (its first non-space character is
     // not the A of the start mark AA); a cheap test before the full decoding.
     static bool MayBeCanPacket(const QString &AsText);
+    static bool MayBeCanPacket(const QByteArray &AData);
 
 protected:
-    virtual void DoUDPRead(const QByteArray &AData, const TrSocketBinding &ABinding);
+    // AsWhois labels the datagram in the log (local address <- peer).
+    virtual void DoUDPRead(const QByteArray &AData, const TrSocketBinding &ABinding, const QString &AsWhois);
     virtual void DoOnUDPException(const QString &AsError);
 
 private:
+    // The address and log label of the last peer a binding talked to: a read sends to and
+    // hears from the same module over and over, so neither is rebuilt per datagram.
+    struct TPeerCache
+    {
+        QString sIP;
+        quint16 iPort = 0;
+        QHostAddress Addr;
+        QString sWhois;
+    };
     struct TBinding
     {
         QUdpSocket *Socket = nullptr;
         TrSocketBinding Info;
+        TPeerCache Tx;
+        TPeerCache Rx;
+        QByteArray RxBuffer;
     };
     bool BindingsCurrent(const QStringList &AList, quint16 AiPort) const;
     void CloseAll();

@@ -91,13 +91,20 @@ TDevice *TUdpTrx::DevByPath(const TrSocketBinding &ABinding) const
 {
     // A module reachable through two local interfaces answers the search on both, from the
     // same address and port: each answer is a device of its own, told apart by the binding.
-    for (int i = 0; i < FDevices.Count(); ++i) {
-        TDevice *d = FDevices.GetItem(i);
-        if (d->BindPeerPort() == ABinding.iPeerPort && d->BindIndex() == ABinding.iIndex
-            && d->BindPeerIP() == ABinding.sPeerIP)
-            return d;
+    // The first device of a path is the one meant.
+    if (FiPathGeneration != FDevices.Generation() || FiPathIndexed > FDevices.Count()) {
+        FPathIndex.clear();
+        FiPathIndexed = 0;
+        FiPathGeneration = FDevices.Generation();
     }
-    return nullptr;
+    for (; FiPathIndexed < FDevices.Count(); ++FiPathIndexed) {
+        const TDevice *d = FDevices.GetItem(FiPathIndexed);
+        const TPathKey key{d->BindPeerIP(), d->BindPeerPort(), d->BindIndex()};
+        if (!FPathIndex.contains(key))
+            FPathIndex.insert(key, FiPathIndexed);
+    }
+    const auto it = FPathIndex.constFind(TPathKey{ABinding.sPeerIP, ABinding.iPeerPort, ABinding.iIndex});
+    return it == FPathIndex.cend() ? nullptr : FDevices.GetItem(*it);
 }
 
 void TUdpTrx::HandleUdpRead(const QByteArray &AData, const TrSocketBinding &ABinding)

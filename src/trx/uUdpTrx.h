@@ -8,6 +8,7 @@
 #include "trx/uTRX.h"
 #include "trx/uUdpSvr.h"
 
+#include <QHash>
 #include <QString>
 
 // Settings record of the network transport (SetTrxParam).
@@ -58,6 +59,25 @@ protected:
     TDevice *DevByPath(const TrSocketBinding &ABinding) const;
 
 private:
+    // Where each answering path's device sits in the registry, so that telling which
+    // device a datagram came from does not walk every device (a search may list hundreds).
+    struct TPathKey
+    {
+        QString sPeerIP;
+        quint16 iPeerPort = 0;
+        int iIndex = 0;
+        bool operator==(const TPathKey &AOther) const
+        {
+            return iPeerPort == AOther.iPeerPort && iIndex == AOther.iIndex && sPeerIP == AOther.sPeerIP;
+        }
+        friend size_t qHash(const TPathKey &AKey, size_t ASeed = 0)
+        {
+            return qHashMulti(ASeed, AKey.sPeerIP, AKey.iPeerPort, AKey.iIndex);
+        }
+    };
+    mutable QHash<TPathKey, int> FPathIndex;
+    mutable int FiPathIndexed = 0;           // registry positions below this are in FPathIndex
+    mutable quint64 FiPathGeneration = 0;    // the registry generation FPathIndex belongs to
     TUdpSvr *FUdpSvr;
     TDevice *FCurrentDev = nullptr;
     QString FsSearchWord;

@@ -67,6 +67,13 @@ void TCmdExec::SetCatalogue(TDataModuleSql *ADm)
 {
     FDm = ADm;
     FGrid->SetCatalogue(ADm);
+    // Read the catalogue's orders once now: the data module keeps them while the file is
+    // unchanged, so the first click on a device does not wait for the query. A failure
+    // here is reported by that read.
+    if (ADm) {
+        TOrders warm;
+        ADm->DefQueryOrders(&warm);
+    }
 }
 
 void TCmdExec::SetTrx(TTrx *ATrx)
