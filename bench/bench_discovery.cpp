@@ -10,7 +10,6 @@
 #include "trx/uUdpTrx.h"
 
 #include <QCommandLineParser>
-#include <QNetworkDatagram>
 #include <QProcess>
 #include <QUdpSocket>
 
@@ -35,10 +34,11 @@ TRound BareRound(const QHostAddress &ALocal, quint16 APort, int AiExpected)
     }
     s.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4 * 1024 * 1024);
     QElapsedTimer t;
+    // The least work that takes every answer: bytes into one buffer, nothing else.
+    char buf[8192];
     QObject::connect(&s, &QUdpSocket::readyRead, [&] {
         while (s.hasPendingDatagrams()) {
-            const QNetworkDatagram d = s.receiveDatagram(8192);
-            if (d.isValid() && ++r.received == AiExpected)
+            if (s.readDatagram(buf, sizeof buf) >= 0 && ++r.received == AiExpected)
                 r.ms = t.nsecsElapsed() / 1e6;
         }
     });

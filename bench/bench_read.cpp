@@ -12,7 +12,6 @@
 #include "trx/uUdpTrx.h"
 
 #include <QCommandLineParser>
-#include <QNetworkDatagram>
 #include <QUdpSocket>
 
 #include <cstdio>
@@ -30,13 +29,18 @@ int Waiting(TOrders *AOrders)
 // Sends each text and waits for its answer before the next; -1 when an answer is missing.
 double BareRoundTrips(QUdpSocket &ASocket, const QHostAddress &APeer, quint16 APort, const QStringList &ATexts)
 {
+    // The requests are encoded before the clock starts; each answer is read into one buffer.
+    std::vector<QByteArray> requests;
+    for (const QString &text : ATexts)
+        requests.push_back(text.toLatin1());
+    char buf[8192];
     QElapsedTimer t;
     t.start();
-    for (const QString &text : ATexts) {
-        ASocket.writeDatagram(text.toLatin1(), APeer, APort);
+    for (const QByteArray &request : requests) {
+        ASocket.writeDatagram(request, APeer, APort);
         if (!ASocket.hasPendingDatagrams() && !ASocket.waitForReadyRead(2000))
             return -1;
-        ASocket.receiveDatagram(8192);
+        ASocket.readDatagram(buf, sizeof buf);
     }
     return t.nsecsElapsed() / 1e6;
 }

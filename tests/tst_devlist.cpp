@@ -83,6 +83,7 @@ private Q_SLOTS:
     void probeRefusedKeepsDeviceUsable();
     void staleProbeDropped();
     void probesRunOnBoundedPool();
+    void probesWaitForAnswersToStop();
     void findBox();
     void popupRules();
     void popupButtons();
@@ -402,6 +403,41 @@ void TestDevList::probesRunOnBoundedPool()
     QVERIFY(FPanel->Prober()->WaitForDone(30000));
     QVERIFY(peak <= TReachProbe::ciMaxThreads);
     QVERIFY(peak >= 2); // they do run side by side
+}
+
+void TestDevList::probesWaitForAnswersToStop()
+{
+    // Probes start once the devices stop arriving, without anyone waiting for them; a stream
+    // that does not stop holds them back no longer than the bound.
+    TReachProbe probe;
+    std::atomic<int> started{0};
+    probe.SetProbeFunc([&](const QString &) {
+        ++started;
+        return poReply;
+    });
+    QList<int> rows;
+    connect(&probe, &TReachProbe::probed, this, [&](quint64, int AiRow, const QString &, int) { rows << AiRow; });
+    probe.Start(1, 0, QStringLiteral("198.18.1.2"));
+    probe.Start(1, 1, QStringLiteral("198.18.1.3"));
+    QCOMPARE(started.load(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(rows.size(), 2, 5000);
+
+    QElapsedTimer stream;
+    stream.start();
+    int sent = 0;
+    while (stream.elapsed() < 3 * TReachProbe::ciMaxDeferMs) {
+        probe.Start(2, sent++, QStringLiteral("198.18.1.4"));
+        QTest::qWait(TReachProbe::ciQuietMs / 4);
+    }
+    QVERIFY2(started.load() > 2, "no probe started while the devices kept arriving");
+    QTRY_COMPARE_WITH_TIMEOUT(rows.size(), sent + 2, 5000);
+
+    // Emptying the list drops the probes that still wait.
+    started = 0;
+    probe.Start(3, 0, QStringLiteral("198.18.1.5"));
+    probe.DropQueued();
+    QTest::qWait(3 * TReachProbe::ciQuietMs);
+    QCOMPARE(started.load(), 0);
 }
 
 void TestDevList::findBox()

@@ -6,10 +6,13 @@
 
 #include "support/uPingHost.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <functional>
+#include <vector>
 
 class TReachProbe : public QObject
 {
@@ -17,6 +20,11 @@ class TReachProbe : public QObject
 public:
     using TProbeFunc = std::function<TePingOutcome(const QString &AsIp)>;
     static constexpr int ciMaxThreads = 16;
+    // Probes wait until the answers of a search stop arriving for this long (the rows come
+    // first: on a small machine sixteen waking threads slow the window while it lists), but
+    // never longer than ciMaxDeferMs after the first of them.
+    static constexpr int ciQuietMs = 20;
+    static constexpr int ciMaxDeferMs = 200;
 
     explicit TReachProbe(QObject *AParent = nullptr);
     // Waits for the probes that are running (at most about a second); queued ones are dropped.
@@ -29,7 +37,8 @@ public:
     void Start(quint64 AiGeneration, int AiRow, const QString &AsIp);
     // Drops every probe not yet started.
     void DropQueued();
-    // Waits until every started probe has reported (tests, shutdown).
+    // Starts the probes that wait for the answers to stop, then waits until every started
+    // probe has reported (tests, shutdown).
     bool WaitForDone(int AiMs = -1);
     int MaxThreads() const { return FPool.maxThreadCount(); }
 
@@ -37,6 +46,17 @@ Q_SIGNALS:
     void probed(quint64 AiGeneration, int AiRow, const QString &AsIp, int AOutcome);
 
 private:
+    struct TPending
+    {
+        quint64 iGeneration;
+        int iRow;
+        QString sIp;
+    };
+    void StartPending();
+
     QThreadPool FPool;
     TProbeFunc FProbe;
+    std::vector<TPending> FPending;
+    QTimer FQuiet;
+    QElapsedTimer FFirstPending;
 };
