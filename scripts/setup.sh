@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libqt6sql6-sqlite
+  # the English translation: Qt6LinguistTools for CMake, lupdate and lrelease
+  qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   iproute2 iptables socat curl atftp procps
   # the package and its test: cpack's dependency list, capabilities, desktop and AppStream checks
   dpkg-dev file libcap2-bin desktop-file-utils appstream

@@ -1,5 +1,7 @@
 #include "uFwUpRun.h"
 
+#include <QCoreApplication>
+
 #include "support/uIniFwUp.h"
 #include "support/uPublic.h"
 #include "uUdpSock.h"
@@ -31,9 +33,9 @@ TFwUpRun::~TFwUpRun() = default;
 QString TFwUpRun::StepFormat(int AiIndex)
 {
     switch (AiIndex) {
-    case 0: return QStringLiteral("1. 进入升级状态%1");
-    case 1: return QStringLiteral("2. 验证升级信息%1");
-    case 2: return QStringLiteral("3. 传输固件%1");
+    case 0: return QCoreApplication::translate("uFwUpRun", "1. 进入升级状态%1");
+    case 1: return QCoreApplication::translate("uFwUpRun", "2. 验证升级信息%1");
+    case 2: return QCoreApplication::translate("uFwUpRun", "3. 传输固件%1");
     default: return QString();
     }
 }
@@ -76,14 +78,15 @@ QString TFwUpRun::StartFailText(TeFwUpStartFail AReason)
 {
     switch (AReason) {
     case sfNone: return QString();
-    case sfServerNotStarted: return QStringLiteral("升级服务无法启动(端口9、67、69被占用或无权限)");
-    case sfBadMac: return QStringLiteral("设备MAC无效(应为12位十六进制数)");
-    case sfBadDevIp: return QStringLiteral("设备IP无效");
-    case sfBadSvrIp: return QStringLiteral("本机IP无效");
-    case sfNoFile: return QStringLiteral("固件文件不存在");
-    case sfDevIpInUse: return QStringLiteral("该设备IP已在另一个升级窗口中");
-    case sfFileUnreadable: return QStringLiteral("固件文件无法读取");
-    case sfFileTooShort: return QStringLiteral("固件文件不足4字节");
+    case sfServerNotStarted:
+        return QCoreApplication::translate("uFwUpRun", "升级服务无法启动(端口9、67、69被占用或无权限)");
+    case sfBadMac: return QCoreApplication::translate("uFwUpRun", "设备MAC无效(应为12位十六进制数)");
+    case sfBadDevIp: return QCoreApplication::translate("uFwUpRun", "设备IP无效");
+    case sfBadSvrIp: return QCoreApplication::translate("uFwUpRun", "本机IP无效");
+    case sfNoFile: return QCoreApplication::translate("uFwUpRun", "固件文件不存在");
+    case sfDevIpInUse: return QCoreApplication::translate("uFwUpRun", "该设备IP已在另一个升级窗口中");
+    case sfFileUnreadable: return QCoreApplication::translate("uFwUpRun", "固件文件无法读取");
+    case sfFileTooShort: return QCoreApplication::translate("uFwUpRun", "固件文件不足4字节");
     }
     return QString();
 }
@@ -258,15 +261,15 @@ void TFwUpRun::HandleBootpPkt(const TBootpPacket &ABootpPkt, const TrSocketBindi
     if (ABinding.sPeerIP != QLatin1String("0.0.0.0") || ABinding.iPeerPort != 68)
         return;
     if (!FbNoChkMac && BufToHexStr(ABootpPkt.pucCHAddr, 6, QString()) != FsDevMac) {
-        ShowStepInfo(1, QStringLiteral("MAC不匹配"), false);
+        ShowStepInfo(1, QCoreApplication::translate("uFwUpRun", "MAC不匹配"), false);
         return;
     }
     if (QByteArray(ABootpPkt.pcSName, 4) != FsFileFlag) {
-        ShowStepInfo(1, QStringLiteral("标识不匹配"), true);
+        ShowStepInfo(1, QCoreApplication::translate("uFwUpRun", "标识不匹配"), true);
         return;
     }
     SwWaitBootp.Stop();
-    ShowStepInfo(0, QStringLiteral("成功"), false);
+    ShowStepInfo(0, QCoreApplication::translate("uFwUpRun", "成功"), false);
     TBootpPacket answer = ABootpPkt;
     answer.ucOp = 2;
     quint32 dev = 0, svr = 0;
@@ -297,8 +300,8 @@ void TFwUpRun::HandleReadFile(const TPeerInfo &PeerInfo, bool &GrantAccess, std:
         return;
     SwWaitBootp.Stop();
     SwWaitTftp.Stop();
-    ShowStepInfo(1, QStringLiteral("成功"), false);
-    ShowStepInfo(2, QStringLiteral("请耐心等待..."), false);
+    ShowStepInfo(1, QCoreApplication::translate("uFwUpRun", "成功"), false);
+    ShowStepInfo(2, QCoreApplication::translate("uFwUpRun", "请耐心等待..."), false);
     AStream->seek(4);
     GrantAccess = true;
 }
@@ -310,7 +313,7 @@ void TFwUpRun::HandleTftpTransferComplete(bool Success, const TPeerInfo &PeerInf
         return;
     SetbEnable(false);
     if (Success) {
-        ShowStepInfo(2, QStringLiteral("成功"), false);
+        ShowStepInfo(2, QCoreApplication::translate("uFwUpRun", "成功"), false);
         const QString caption = FCaptions[2];
         Post([this, caption] {
             Q_EMIT runEnded(true, 2, caption);
@@ -318,7 +321,7 @@ void TFwUpRun::HandleTftpTransferComplete(bool Success, const TPeerInfo &PeerInf
                 OnRunEnded(true, 2, caption);
         });
     } else {
-        ShowStepInfo(2, QStringLiteral("失败"), true);
+        ShowStepInfo(2, QCoreApplication::translate("uFwUpRun", "失败"), true);
     }
 }
 
@@ -329,9 +332,9 @@ void TFwUpRun::CheckWait(TStopwatch &ASw, int AiIndex)
     const qint64 r = FiLimitSec - ASw.ElapsedSeconds();
     if (r < 0) {
         ASw.Stop();
-        ShowStepInfo(AiIndex, QStringLiteral("超过%1s,失败").arg(FiLimitSec), true);
+        ShowStepInfo(AiIndex, QCoreApplication::translate("uFwUpRun", "超过%1s,失败").arg(FiLimitSec), true);
     } else {
-        ShowStepInfo(AiIndex, QStringLiteral("%1s,请稍等").arg(r), false);
+        ShowStepInfo(AiIndex, QCoreApplication::translate("uFwUpRun", "%1s,请稍等").arg(r), false);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "uFwUpSvr.h"
 
+#include <QCoreApplication>
+
 #include "support/uIniFwUp.h"
 
 #include "support/IpHlpApi2.h"
@@ -106,7 +108,10 @@ bool TFwUpSvr::IsPortFree(quint16 AiPort)
     if (pid <= 0)
         return true;
     const QString path = GetProcessPath(pid);
-    log->AddWarn(QStringLiteral("端口被占用\r\n端口号: %1\r\n进程ID: %2\r\n路径: %3").arg(AiPort).arg(pid).arg(path));
+    log->AddWarn(QCoreApplication::translate("uFwUpSvr", "端口被占用\r\n端口号: %1\r\n进程ID: %2\r\n路径: %3")
+                         .arg(AiPort)
+                         .arg(pid)
+                         .arg(path));
     return false;
 }
 
@@ -263,8 +268,12 @@ void TFwUpSvr::BindingSendBufTo(TUdpBindings &AServer, int AiIndex, const QStrin
     to.usPort = APort;
     const TrSocketBinding b = AServer.Binding(AiIndex);
     if (!AServer.SendTo(AiIndex, to, ABuffer)) {
-        DoLog(QStringLiteral("%1:%2 -> %3:%4 发送失败").arg(b.sIP).arg(b.iPort).arg(AIP).arg(APort), ltWarn,
-              QString(), haUnknow);
+        DoLog(QCoreApplication::translate("uFwUpSvr", "%1:%2 -> %3:%4 发送失败")
+                      .arg(b.sIP)
+                      .arg(b.iPort)
+                      .arg(AIP)
+                      .arg(APort),
+              ltWarn, QString(), haUnknow);
         return;
     }
     DoLog(BytesToHexStr(ABuffer, QStringLiteral(" ")), ltTx,
@@ -299,8 +308,11 @@ void TFwUpSvr::IdUDPServer67UDPRead(const QByteArray &AData, const TrSocketBindi
 void TFwUpSvr::IdTrivialFTPServer69ReadFile(const QString &AsFileName, const TPeerInfo &APeer, bool &AbGrant,
                                             std::unique_ptr<QIODevice> &AStream)
 {
-    DoLog(QStringLiteral("%1:%2 请求文件 %3").arg(APeer.PeerIP).arg(APeer.PeerPort).arg(AsFileName), ltHint,
-          QStringLiteral("TFTP"), haUnknow);
+    DoLog(QCoreApplication::translate("uFwUpSvr", "%1:%2 请求文件 %3")
+                  .arg(APeer.PeerIP)
+                  .arg(APeer.PeerPort)
+                  .arg(AsFileName),
+          ltHint, QStringLiteral("TFTP"), haUnknow);
     AbGrant = false;
     NotifyReadFile(APeer, AbGrant, AStream);
     // The TFTP service frees the stream after the transfer, or at once.
@@ -308,8 +320,11 @@ void TFwUpSvr::IdTrivialFTPServer69ReadFile(const QString &AsFileName, const TPe
 
 void TFwUpSvr::IdTrivialFTPServer69TransferComplete(bool AbSuccess, const TPeerInfo &APeer)
 {
-    DoLog(QStringLiteral("%1:%2 固件升级 %3")
-              .arg(APeer.PeerIP).arg(APeer.PeerPort).arg(AbSuccess ? QStringLiteral("成功") : QStringLiteral("失败")),
+    DoLog(QCoreApplication::translate("uFwUpSvr", "%1:%2 固件升级 %3")
+                  .arg(APeer.PeerIP)
+                  .arg(APeer.PeerPort)
+                  .arg(AbSuccess ? QCoreApplication::translate("uFwUpSvr", "成功")
+                                 : QCoreApplication::translate("uFwUpSvr", "失败")),
           ltHint, QStringLiteral("TFTP"), haUnknow);
     NotifyTftpTransferComplete(AbSuccess, APeer);
 }

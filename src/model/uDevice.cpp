@@ -1,5 +1,7 @@
 #include "model/uDevice.h"
 
+#include <QCoreApplication>
+
 #include "support/uPublic.h"
 
 TDevice::TDevice(TDevices *ACollection) : FCollection(ACollection), FOrders(TOrder::Class()) {}
@@ -20,7 +22,7 @@ QString TDevice::GetDevRowName(const QString &AsMac)
 
 QString TDevice::GetDevRowCaption(const QString &AsMac)
 {
-    return QStringLiteral("从设备[ %1 ]读取到的参数 : ").arg(AsMac);
+    return QCoreApplication::translate("uDevice", "从设备[ %1 ]读取到的参数 : ").arg(AsMac);
 }
 
 TDevice *TDevices::GetItem(int AIndex) const
@@ -97,12 +99,13 @@ QString TDevices::GetDevsRowCaption(const TDevices *ADevs)
     const int n = ADevs ? ADevs->SelectedCount() : 0;
     QString sCaption;
     if (n == 0)
-        sCaption = QStringLiteral("没有选中设备");
+        sCaption = QCoreApplication::translate("uDevice", "没有选中设备");
     else if (n == 1)
-        sCaption = QStringLiteral("选中 [ %1 ] 共 1 个设备").arg(ADevs->GetSelectedItem(0)->DsMac());
+        sCaption = QCoreApplication::translate("uDevice", "选中 [ %1 ] 共 1 个设备")
+                           .arg(ADevs->GetSelectedItem(0)->DsMac());
     else
-        sCaption = QStringLiteral("选中 [ %1 .. %2 ] 共 %3 个设备")
-                       .arg(ADevs->GetSelectedItem(0)->DsMac(),
-                            ADevs->GetSelectedItem(n - 1)->DsMac(), QString::number(n));
-    return sCaption + QStringLiteral(",操作会对所有选中的设备生效。修改参数后需重启。");
+        sCaption = QCoreApplication::translate("uDevice", "选中 [ %1 .. %2 ] 共 %3 个设备")
+                           .arg(ADevs->GetSelectedItem(0)->DsMac(), ADevs->GetSelectedItem(n - 1)->DsMac(),
+                                QString::number(n));
+    return sCaption + QCoreApplication::translate("uDevice", ",操作会对所有选中的设备生效。修改参数后需重启。");
 }

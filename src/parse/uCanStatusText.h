@@ -38,6 +38,9 @@ class TCanStatusText
 {
 public:
     static const QString csCategoryCaption;  // "状态监控"
+    // The captions as shown: in the interface's language.
+    static QString CategoryCaption();
+    static QString Caption(const TrCanRow &ARow);
 
     // The rows in the order they appear under the category row.
     static const QVector<TrCanRow> &Rows();

@@ -1,5 +1,7 @@
 #include "trx/uTRX.h"
 
+#include <QCoreApplication>
+
 #include "parse/uParseImpl.h"
 #include "support/uHostUtils.h"
 #include "support/uPublic.h"
@@ -80,7 +82,7 @@ bool TTrx::RefusedWhileBusy(const QString &AsWhat)
 {
     if (!GetIsBusy())
         return false;
-    DoLogWarn(QStringLiteral("%1被拒绝: 正在发送命令或处理回复，请稍后再试").arg(AsWhat));
+    DoLogWarn(QCoreApplication::translate("uTRX", "%1被拒绝: 正在发送命令或处理回复，请稍后再试").arg(AsWhat));
     return true;
 }
 
@@ -104,7 +106,7 @@ bool TTrx::SendOrdersToDev(TDevice *ADev, TOrders *AOrders, quint16 AiMaxSendCou
         return false;
     // One batch at a time: a batch started from a handler while another one pumps
     // messages could rebuild or free the orders the first one is walking.
-    if (RefusedWhileBusy(QStringLiteral("批量发送")))
+    if (RefusedWhileBusy(QCoreApplication::translate("uTRX", "批量发送")))
         return false;
     TBusyGuard busy(this);
     QPointer<TTrx> self(this);
@@ -159,7 +161,7 @@ bool TTrx::SendOrderToDevs(TOrder *AOrder)
 
 bool TTrx::SendOrdersToDevs(TOrders *AOrders, quint16 AiMaxSendCount, qint32 AiDelayMs)
 {
-    if (RefusedWhileBusy(QStringLiteral("批量发送")))
+    if (RefusedWhileBusy(QCoreApplication::translate("uTRX", "批量发送")))
         return false;
     // The registry cannot change meanwhile: searches are refused while busy.
     bool ok = true;

@@ -1,5 +1,7 @@
 #include "uUartTrx.h"
 
+#include <QCoreApplication>
+
 #include "support/uHostUtils.h"
 #include "support/uPublic.h"
 
@@ -40,7 +42,7 @@ TDevices *TUartTrx::GetDevices()
 
 QString TUartTrx::GetDevsRowCaption()
 {
-    return QStringLiteral("下列参数修改后,需重启才能生效。");
+    return QCoreApplication::translate("uUartTrx", "下列参数修改后,需重启才能生效。");
 }
 
 void TUartTrx::SetTrxParam(const std::any &ApParam)

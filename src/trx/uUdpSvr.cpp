@@ -1,5 +1,7 @@
 #include "trx/uUdpSvr.h"
 
+#include <QCoreApplication>
+
 #include "parse/uParseCan.h"
 #include "support/IpHlpApi2.h"
 #include "support/uHostUtils.h"
@@ -136,13 +138,15 @@ bool TUdpSvr::F5Bindings(quint16 AiPort)
         QString list;
         for (const QString &ip : ips)
             list += ip + QStringLiteral("\r\n");
-        DoLog(QStringLiteral("本机IP:\r\n%1\r\n").arg(list), ltHint, QString(), haUnknow);
+        DoLog(QCoreApplication::translate("uUdpSvr", "本机IP:\r\n%1\r\n").arg(list), ltHint, QString(), haUnknow);
         const int pid = GetUdpPortPid(AiPort);
         if (pid > 0) {
             FsLastError = QStringLiteral("UDP port %1 is held by process %2 (%3)")
                               .arg(AiPort).arg(pid).arg(GetProcessPath(pid));
-            DoLog(QStringLiteral("UDP端口被占用\r\n端口号: %1\r\n进程ID: %2\r\n路径: %3")
-                      .arg(AiPort).arg(pid).arg(GetProcessPath(pid)),
+            DoLog(QCoreApplication::translate("uUdpSvr", "UDP端口被占用\r\n端口号: %1\r\n进程ID: %2\r\n路径: %3")
+                          .arg(AiPort)
+                          .arg(pid)
+                          .arg(GetProcessPath(pid)),
                   ltWarn, QString(), haUnknow);
             return false;
         }
@@ -252,7 +256,7 @@ bool TUdpSvr::BindingSendBufTo(TBinding &ABinding, const QString &AIP, quint16 A
         FsLastError = QStringLiteral("send from %1:%2 to %3:%4 failed: %5")
                           .arg(ABinding.Info.sIP).arg(ABinding.Info.iPort).arg(AIP).arg(APort)
                           .arg(ABinding.Socket->errorString());
-        DoLog(QStringLiteral("发送失败: %1").arg(ABinding.Socket->errorString()), ltWarn, to.sWhois, haUnknow);
+        DoLog(QCoreApplication::translate("uUdpSvr", "发送失败: %1").arg(ABinding.Socket->errorString()), ltWarn, to.sWhois, haUnknow);
         return false;
     }
     if (FLogCtrl) {
@@ -279,7 +283,7 @@ void TUdpSvr::ReadPending(int AIndex)
         const qint64 read = b.Socket->readDatagram(b.RxBuffer.data(), b.RxBuffer.size(), &sender, &senderPort);
         if (read < 0) {
             if (b.Socket->error() != QAbstractSocket::UnknownSocketError)
-                DoOnUDPException(QStringLiteral("接收错误: %1").arg(b.Socket->errorString()));
+                DoOnUDPException(QCoreApplication::translate("uUdpSvr", "接收错误: %1").arg(b.Socket->errorString()));
             break; // the next readyRead tries again
         }
         const quint32 addr = sender.toIPv4Address();
@@ -291,7 +295,7 @@ void TUdpSvr::ReadPending(int AIndex)
             from.sWhois = Whois(b.Info.sIP, b.Info.iPort, "<-", from.sIP, senderPort);
         }
         if (read > cRecvBufferSize) {
-            DoOnUDPException(QStringLiteral("接收的数据报超过 %1 字节的接收缓冲区, 已丢弃: %2:%3 <- %4:%5")
+            DoOnUDPException(QCoreApplication::translate("uUdpSvr", "接收的数据报超过 %1 字节的接收缓冲区, 已丢弃: %2:%3 <- %4:%5")
                                  .arg(cRecvBufferSize).arg(b.Info.sIP).arg(b.Info.iPort).arg(from.sIP)
                                  .arg(senderPort));
             continue;

@@ -1,5 +1,7 @@
 #include "trx/uUdpTrx.h"
 
+#include <QCoreApplication>
+
 #include "parse/uParseImpl.h"
 #include "support/uPublic.h"
 
@@ -59,7 +61,7 @@ bool TUdpTrx::Search()
 {
     // Emptying the registry frees every device and its orders: never while a batch or
     // a reply's handlers are using them.
-    if (RefusedWhileBusy(QStringLiteral("搜索设备")))
+    if (RefusedWhileBusy(QCoreApplication::translate("uUdpTrx", "搜索设备")))
         return false;
     FCurrentDev = nullptr;
     ClearDevices();

@@ -1,5 +1,7 @@
 #include "uCanMonitor.h"
 
+#include <QCoreApplication>
+
 #include "parse/uCanStatusText.h"
 #include "support/uRichEditCtrl.h"
 #include "trx/uSendIntf.h"
@@ -17,7 +19,7 @@ constexpr int cCmdRole = Qt::UserRole + 2;
 TCanMonitor::TCanMonitor(QWidget *AParent) : QTreeWidget(AParent)
 {
     setObjectName(QStringLiteral("cxVerticalGrid1"));
-    setAccessibleName(QStringLiteral("状态监控"));
+    setAccessibleName(QCoreApplication::translate("uCanMonitor", "状态监控"));
     setColumnCount(2);
     setHeaderHidden(true);
     setRootIsDecorated(true);
@@ -40,7 +42,7 @@ TCanMonitor::TCanMonitor(QWidget *AParent) : QTreeWidget(AParent)
 void TCanMonitor::InitCanStateRows()
 {
     setUpdatesEnabled(false);
-    FCategory = new QTreeWidgetItem(this, {TCanStatusText::csCategoryCaption});
+    FCategory = new QTreeWidgetItem(this, {TCanStatusText::CategoryCaption()});
     FCategory->setFlags(Qt::ItemIsEnabled);
     FCategory->setFirstColumnSpanned(true);
     FCategory->setSizeHint(0, QSize(-1, ciRowHeight));
@@ -48,7 +50,7 @@ void TCanMonitor::InitCanStateRows()
     bold.setBold(true);
     FCategory->setFont(0, bold);
     for (const TrCanRow &info : TCanStatusText::Rows()) {
-        auto *row = new QTreeWidgetItem(FCategory, {info.sCaption});
+        auto *row = new QTreeWidgetItem(FCategory, {TCanStatusText::Caption(info)});
         row->setFlags(Qt::ItemIsEnabled); // never focusable or selectable
         row->setData(0, cKindRole, int(info.Kind));
         row->setData(0, cCmdRole, int(info.CanCmd));

@@ -1,5 +1,7 @@
 #include "uCmdExec.h"
 
+#include <QCoreApplication>
+
 #include "uMgrToolBar.h"
 #include "uParamGrid.h"
 
@@ -39,9 +41,10 @@ void TCmdExec::Guarded(const char *AsWhat, F &&AFn)
     try {
         AFn();
     } catch (const std::exception &e) {
-        LogWarn(QStringLiteral("%1出错: %2").arg(QString::fromUtf8(AsWhat), QString::fromLocal8Bit(e.what())));
+        LogWarn(QCoreApplication::translate("uCmdExec", "%1出错: %2")
+                        .arg(QCoreApplication::translate("uCmdExec", AsWhat), QString::fromLocal8Bit(e.what())));
     } catch (...) {
-        LogWarn(QStringLiteral("%1出错").arg(QString::fromUtf8(AsWhat)));
+        LogWarn(QCoreApplication::translate("uCmdExec", "%1出错").arg(QCoreApplication::translate("uCmdExec", AsWhat)));
     }
 }
 
@@ -128,7 +131,7 @@ bool TCmdExec::QueryDevParams(TDevice *ADev)
     if (!FTrx || !ADev)
         return false;
     if (FTrx->GetIsBusy()) {
-        LogWarn(QStringLiteral("读取参数被拒绝: 正在发送命令或处理回复，请稍后再试"));
+        LogWarn(QCoreApplication::translate("uCmdExec", "读取参数被拒绝: 正在发送命令或处理回复，请稍后再试"));
         return false;
     }
     bool ok = false;
@@ -138,9 +141,9 @@ bool TCmdExec::QueryDevParams(TDevice *ADev)
         if (grid)
             grid->setEnabled(true);
     });
-    Guarded("读取参数", [&] {
+    Guarded(QT_TRANSLATE_NOOP("uCmdExec", "读取参数"), [&] {
         if (!FDm) {
-            LogWarn(QStringLiteral("读取参数失败: 参数数据库未打开"));
+            LogWarn(QCoreApplication::translate("uCmdExec", "读取参数失败: 参数数据库未打开"));
             return;
         }
         // The grid's editors refer to this device's parameters, which are rebuilt now.
@@ -148,11 +151,11 @@ bool TCmdExec::QueryDevParams(TDevice *ADev)
             FGrid->ForgetDevice();
         QString error;
         if (!FDm->DefQueryOrders(ADev->Orders(), &error)) {
-            LogWarn(QStringLiteral("读取参数失败: %1").arg(error));
+            LogWarn(QCoreApplication::translate("uCmdExec", "读取参数失败: %1").arg(error));
             return;
         }
         if (!FGrid->ShowDevParams(ADev, &error)) {
-            LogWarn(QStringLiteral("读取参数失败: %1").arg(error));
+            LogWarn(QCoreApplication::translate("uCmdExec", "读取参数失败: %1").arg(error));
             return;
         }
         FTrx->SetCurrentDev(ADev);
@@ -188,7 +191,7 @@ bool TCmdExec::QueryDevParams(TDevice *ADev)
 
 void TCmdExec::QueryCatgCmds(TGridRow *ACatgRow)
 {
-    Guarded("读取分类参数", [&] {
+    Guarded(QT_TRANSLATE_NOOP("uCmdExec", "读取分类参数"), [&] {
         if (!FTrx || !ACatgRow || FGrid->Model()->IsEmpty())
             return;
         TDevice *dev = FTrx->GetCurrentDev();
@@ -213,7 +216,7 @@ void TCmdExec::QueryCatgCmds(TGridRow *ACatgRow)
 
 void TCmdExec::ShowQueryResult(TDevice *ADev, TQueryOrder *AOrder)
 {
-    Guarded("显示查询结果", [&] {
+    Guarded(QT_TRANSLATE_NOOP("uCmdExec", "显示查询结果"), [&] {
         if (!ADev || !AOrder)
             return;
         TParamGridModel *model = FGrid->Model();
@@ -231,11 +234,11 @@ void TCmdExec::ShowQueryResult(TDevice *ADev, TQueryOrder *AOrder)
             style = cxStyleUnExecuted;
             break;
         case osFailure:
-            LogWarn(QStringLiteral("查询失败-%1-[%2]").arg(ADev->DsMac(), AOrder->sCmdWord()));
+            LogWarn(QCoreApplication::translate("uCmdExec", "查询失败-%1-[%2]").arg(ADev->DsMac(), AOrder->sCmdWord()));
             style = cxStyleQueryResultFailure;
             break;
         case osSuccess:
-            LogOk(QStringLiteral("查询成功-%1-[%2]").arg(ADev->DsMac(), AOrder->sCmdWord()));
+            LogOk(QCoreApplication::translate("uCmdExec", "查询成功-%1-[%2]").arg(ADev->DsMac(), AOrder->sCmdWord()));
             style = cxStyleQueryResultSuccess;
             break;
         case osWaitResult:
@@ -254,21 +257,21 @@ void TCmdExec::ShowSaveResult(TDevice *ADev, TSaveOrder *AOrder)
     if (!ADev || !AOrder)
         return;
     if (AOrder->OrderStatus() == osFailure)
-        LogWarn(QStringLiteral("设置失败-%1-[%2]").arg(ADev->DsMac(), AOrder->sCmdWord()));
+        LogWarn(QCoreApplication::translate("uCmdExec", "设置失败-%1-[%2]").arg(ADev->DsMac(), AOrder->sCmdWord()));
     else if (AOrder->OrderStatus() == osSuccess)
-        LogOk(QStringLiteral("设置成功-%1-[%2]").arg(ADev->DsMac(), AOrder->sCmdWord()));
+        LogOk(QCoreApplication::translate("uCmdExec", "设置成功-%1-[%2]").arg(ADev->DsMac(), AOrder->sCmdWord()));
 }
 
 void TCmdExec::ParamsEditValueChanged(TGridRow *ARow, int AiEditor)
 {
-    Guarded("保存参数", [&] {
+    Guarded(QT_TRANSLATE_NOOP("uCmdExec", "保存参数"), [&] {
         if (!ARow || !ARow->IsCommand() || AiEditor < 0 || AiEditor >= int(ARow->Editors.size()))
             return;
         const TGridEditor &e = ARow->Editors[size_t(AiEditor)];
         TOdrParam *p = e.Param;
         if (!p) {
             // The device list was refreshed since the grid was built.
-            LogWarn(QStringLiteral("参数未保存: 设备列表已刷新, 请重新读取设备参数"));
+            LogWarn(QCoreApplication::translate("uCmdExec", "参数未保存: 设备列表已刷新, 请重新读取设备参数"));
             return;
         }
         p->SetParamChanged(e.Value.isNull() ? p->sParamQueried() : e.ValueText());
@@ -292,7 +295,7 @@ void TCmdExec::ParamsEditValueChanged(TGridRow *ARow, int AiEditor)
 
 void TCmdExec::SendMgrCommand(const QString &AsAtText)
 {
-    Guarded("发送管理命令", [&] {
+    Guarded(QT_TRANSLATE_NOOP("uCmdExec", "发送管理命令"), [&] {
         if (FTrx && !AsAtText.isEmpty())
             FTrx->SendStrToDevs(AsAtText);
     });
@@ -367,7 +370,7 @@ void TCmdExec::ActionSendExecute()
     });
     if (!focused || !box)
         return;
-    Guarded("发送", [&] {
+    Guarded(QT_TRANSLATE_NOOP("uCmdExec", "发送"), [&] {
         if (FTrx)
             FTrx->SendStrToDevs(FreeTextToSend(BoxText(box)));
     });

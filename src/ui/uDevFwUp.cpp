@@ -1,5 +1,7 @@
 #include "uDevFwUp.h"
 
+#include <QCoreApplication>
+
 #include "uDropDownCombo.h"
 #include "uStepBar.h"
 #include "uUiColours.h"
@@ -35,8 +37,8 @@ QLabel *CaptionLabel(const QString &AsText, QWidget *ABuddy, QWidget *AParent)
 TFrmDevFwUp::TFrmDevFwUp(QWidget *AOwner, std::shared_ptr<ISubject_FwUp> APIFwUpSvr, int AiLimitSec, int AiTickMs)
     : QDialog(AOwner), FFwUpSvr(std::move(APIFwUpSvr))
 {
-    setWindowTitle(QStringLiteral("固件升级"));
-    setAccessibleName(QStringLiteral("固件升级"));
+    setWindowTitle(QCoreApplication::translate("uDevFwUp", "固件升级"));
+    setAccessibleName(QCoreApplication::translate("uDevFwUp", "固件升级"));
     setModal(false);
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(cClientWidth, cClientHeight);
@@ -50,7 +52,9 @@ TFrmDevFwUp::TFrmDevFwUp(QWidget *AOwner, std::shared_ptr<ISubject_FwUp> APIFwUp
     };
     FRun->OnEnableChanged = [this](bool AbEnable) { FButtonStartUp->setEnabled(!AbEnable); };
     FRun->OnRunEnded = [this](bool AbSuccess, int, const QString &) {
-        ShowStatus(AbSuccess ? QStringLiteral("升级完成") : QStringLiteral("升级失败"), !AbSuccess);
+        ShowStatus(AbSuccess ? QCoreApplication::translate("uDevFwUp", "升级完成")
+                             : QCoreApplication::translate("uDevFwUp", "升级失败"),
+                   !AbSuccess);
     };
     show();
 }
@@ -76,22 +80,22 @@ void TFrmDevFwUp::BuildUi()
         return ips;
     });
     FEditFile = new QLineEdit(this);
-    FEditFile->setToolTip(QStringLiteral("请指定正确的文件"));
+    FEditFile->setToolTip(QCoreApplication::translate("uDevFwUp", "请指定正确的文件"));
     FButtonFile = new QToolButton(this);
     FButtonFile->setText(QStringLiteral("..."));
-    FButtonFile->setAccessibleName(QStringLiteral("选择固件文件"));
-    FButtonFile->setToolTip(QStringLiteral("选择固件文件"));
+    FButtonFile->setAccessibleName(QCoreApplication::translate("uDevFwUp", "选择固件文件"));
+    FButtonFile->setToolTip(QCoreApplication::translate("uDevFwUp", "选择固件文件"));
     FButtonFile->setFocusPolicy(Qt::StrongFocus);
-    FButtonStartUp = new QPushButton(QStringLiteral("开始升级"), this);
-    FButtonStartUp->setAccessibleName(QStringLiteral("开始升级"));
+    FButtonStartUp = new QPushButton(QCoreApplication::translate("uDevFwUp", "开始升级"), this);
+    FButtonStartUp->setAccessibleName(QCoreApplication::translate("uDevFwUp", "开始升级"));
     FButtonStartUp->setMinimumSize(110, 64);
     FButtonStartUp->setDefault(true);
     QFont bold = FButtonStartUp->font();
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.25);
     FButtonStartUp->setFont(bold);
-    FCheckNoChkMac = new QCheckBox(QStringLiteral("不验证MAC"), this);
-    FCheckNoChkMac->setAccessibleName(QStringLiteral("不验证MAC"));
+    FCheckNoChkMac = new QCheckBox(QCoreApplication::translate("uDevFwUp", "不验证MAC"), this);
+    FCheckNoChkMac->setAccessibleName(QCoreApplication::translate("uDevFwUp", "不验证MAC"));
     FCheckNoChkMac->setChecked(true);
     FStepBar = new TStepBar({TFwUpRun::StepFormat(0).arg(QString()), TFwUpRun::StepFormat(1).arg(QString()),
                              TFwUpRun::StepFormat(2).arg(QString())},
@@ -99,20 +103,20 @@ void TFrmDevFwUp::BuildUi()
     FStepBar->setAutoFillBackground(true);
     FStepBar->setBackgroundRole(QPalette::AlternateBase);
     FStatus = new QLabel(this);
-    FStatus->setAccessibleName(QStringLiteral("状态"));
+    FStatus->setAccessibleName(QCoreApplication::translate("uDevFwUp", "状态"));
     FStatus->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 
     auto *fields = new QGridLayout;
     fields->setHorizontalSpacing(8);
     fields->setVerticalSpacing(6);
-    fields->addWidget(CaptionLabel(QStringLiteral("设备MAC:"), FEditDevMac, this), 0, 0);
+    fields->addWidget(CaptionLabel(QCoreApplication::translate("uDevFwUp", "设备MAC:"), FEditDevMac, this), 0, 0);
     fields->addWidget(FEditDevMac, 0, 1);
-    fields->addWidget(CaptionLabel(QStringLiteral("设备IP:"), FEditDevIp, this), 0, 2);
+    fields->addWidget(CaptionLabel(QCoreApplication::translate("uDevFwUp", "设备IP:"), FEditDevIp, this), 0, 2);
     fields->addWidget(FEditDevIp, 0, 3);
-    fields->addWidget(CaptionLabel(QStringLiteral("本机IP:"), FComboLoIp, this), 1, 0);
+    fields->addWidget(CaptionLabel(QCoreApplication::translate("uDevFwUp", "本机IP:"), FComboLoIp, this), 1, 0);
     fields->addWidget(FComboLoIp, 1, 1);
     fields->addWidget(FCheckNoChkMac, 1, 3);
-    fields->addWidget(CaptionLabel(QStringLiteral("固件路径:"), FEditFile, this), 2, 0);
+    fields->addWidget(CaptionLabel(QCoreApplication::translate("uDevFwUp", "固件路径:"), FEditFile, this), 2, 0);
     auto *fileRow = new QHBoxLayout;
     fileRow->setSpacing(2);
     fileRow->addWidget(FEditFile, 1);
@@ -197,14 +201,14 @@ bool TFrmDevFwUp::cxButtonStartUpClick()
     // A start refused for its inputs shows nothing; a server that could not open its ports has
     // written why into the main log.
     if (!FFwUpSvr->GetbServerActive())
-        ShowStatus(QStringLiteral("升级服务未能启动(端口9/67/69), 原因见主窗口日志"), true);
+        ShowStatus(QCoreApplication::translate("uDevFwUp", "升级服务未能启动(端口9/67/69), 原因见主窗口日志"), true);
     return false;
 }
 
 void TFrmDevFwUp::cxButtonEditFilePropertiesButtonClick()
 {
     if (!FOpenDialog) {
-        FOpenDialog = new QFileDialog(this, QStringLiteral("固件路径:"));
+        FOpenDialog = new QFileDialog(this, QCoreApplication::translate("uDevFwUp", "固件路径:"));
         FOpenDialog->setFileMode(QFileDialog::ExistingFile);
         FOpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
         connect(FOpenDialog, &QFileDialog::fileSelected, this, [this](const QString &AsFile) {
@@ -225,7 +229,7 @@ void TFrmDevFwUp::cxButtonEditFilePropertiesChange(const QString &AsText)
             IniFwUp->SetFwUpPath(AsText);
         FEditFile->setToolTip(AsText);
     } else {
-        FEditFile->setToolTip(QStringLiteral("请指定正确的文件"));
+        FEditFile->setToolTip(QCoreApplication::translate("uDevFwUp", "请指定正确的文件"));
     }
 }
 

@@ -1,5 +1,7 @@
 #include "uDevListModel.h"
 
+#include <QCoreApplication>
+
 #include "model/uDevice.h"
 #include "trx/uTRX.h"
 #include "uUiImages.h"
@@ -75,8 +77,9 @@ QVariant TDevListModel::data(const QModelIndex &AIndex, int ARole) const
     }
     if (ARole == Qt::AccessibleTextRole && col == colSel) {
         if (row.iImage == TUiImages::imUnreachable)
-            return QStringLiteral("不可达");
-        return row.bTicked ? QStringLiteral("已选中") : QStringLiteral("未选中");
+            return QCoreApplication::translate("uDevListModel", "不可达");
+        return row.bTicked ? QCoreApplication::translate("uDevListModel", "已选中")
+                           : QCoreApplication::translate("uDevListModel", "未选中");
     }
     if (ARole == Qt::TextAlignmentRole && col != colSel)
         return int(Qt::AlignCenter);
@@ -87,8 +90,12 @@ QVariant TDevListModel::headerData(int ASection, Qt::Orientation AOrientation, i
 {
     if (AOrientation != Qt::Horizontal || ARole != Qt::DisplayRole)
         return QAbstractTableModel::headerData(ASection, AOrientation, ARole);
-    static const char *const captions[colCount] = {"选中", "IP", "名称", "MAC", "版本", "操作"};
-    return ASection >= 0 && ASection < colCount ? QString::fromUtf8(captions[ASection]) : QVariant();
+    static const char *const captions[colCount] = {
+            QT_TRANSLATE_NOOP("uDevListModel", "选中"), "IP",
+            QT_TRANSLATE_NOOP("uDevListModel", "名称"), "MAC",
+            QT_TRANSLATE_NOOP("uDevListModel", "版本"), QT_TRANSLATE_NOOP("uDevListModel", "操作")};
+    return ASection >= 0 && ASection < colCount ? QCoreApplication::translate("uDevListModel", captions[ASection])
+                                                : QVariant();
 }
 
 TDevice *TDevListModel::DevOfRow(int AiRow) const

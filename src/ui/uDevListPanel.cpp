@@ -26,7 +26,7 @@
 TDevListView::TDevListView(QWidget *AParent) : QTableView(AParent)
 {
     setObjectName(QStringLiteral("cxListViewDevs"));
-    setAccessibleName(QStringLiteral("设备列表"));
+    setAccessibleName(QCoreApplication::translate("uDevListPanel", "设备列表"));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -127,13 +127,15 @@ void TDevListView::keyPressEvent(QKeyEvent *AEvent)
 // ---- TDevListPanel ----------------------------------------------------------------------
 
 TDevListPanel::TDevListPanel(QWidget *AParent)
-    : QGroupBox(QStringLiteral("设备列表"), AParent), FModel(new TDevListModel(this)), FView(new TDevListView(this)),
-      FProbe(new TReachProbe(this)), FBtnCheckAll(new QPushButton(QStringLiteral("全选"), this)),
-      FBtnInvert(new QPushButton(QStringLiteral("反选"), this)),
-      FChkAutoSingle(new QCheckBox(QStringLiteral("自动单选"), this)), FEdtFind(new QLineEdit(this))
+    : QGroupBox(QCoreApplication::translate("uDevListPanel", "设备列表"), AParent), FModel(new TDevListModel(this)),
+      FView(new TDevListView(this)), FProbe(new TReachProbe(this)),
+      FBtnCheckAll(new QPushButton(QCoreApplication::translate("uDevListPanel", "全选"), this)),
+      FBtnInvert(new QPushButton(QCoreApplication::translate("uDevListPanel", "反选"), this)),
+      FChkAutoSingle(new QCheckBox(QCoreApplication::translate("uDevListPanel", "自动单选"), this)),
+      FEdtFind(new QLineEdit(this))
 {
     setObjectName(QStringLiteral("cxGroupBoxDevs"));
-    setAccessibleName(QStringLiteral("设备列表"));
+    setAccessibleName(QCoreApplication::translate("uDevListPanel", "设备列表"));
     FView->setModel(FModel);
     QHeaderView *h = FView->horizontalHeader();
     for (int c = 0; c < TDevListModel::colCount; ++c)
@@ -158,8 +160,9 @@ TDevListPanel::TDevListPanel(QWidget *AParent)
     FChkAutoSingle->setObjectName(QStringLiteral("cxCheckBoxAutoSingle"));
     FChkAutoSingle->setChecked(true);
     FEdtFind->setObjectName(QStringLiteral("cxTextEditPos"));
-    FEdtFind->setAccessibleName(QStringLiteral("查找设备"));
-    FEdtFind->setToolTip(QStringLiteral("查找设备：IP、名称、MAC 或版本（Enter 查找下一个）"));
+    FEdtFind->setAccessibleName(QCoreApplication::translate("uDevListPanel", "查找设备"));
+    FEdtFind->setToolTip(
+            QCoreApplication::translate("uDevListPanel", "查找设备：IP、名称、MAC 或版本（Enter 查找下一个）"));
     FEdtFind->setText(QStringLiteral("Find device ..."));
     FEdtFind->installEventFilter(this);
     bar->addWidget(FBtnCheckAll);
@@ -247,9 +250,10 @@ TDevice *TDevListPanel::DevOfRow(int AiRow) const
 
 QString TDevListPanel::ProbeRefusedWarning()
 {
-    return QStringLiteral("本系统不允许发送 ICMP 回显（ping），无法检测设备是否可达；设备仍可操作。"
-                          "如需检测，请以具有 CAP_NET_RAW 权限的方式运行，或允许本用户组使用 ICMP："
-                          "sysctl -w net.ipv4.ping_group_range=\"0 2147483647\"");
+    return QCoreApplication::translate("uDevListPanel",
+                                       "本系统不允许发送 ICMP 回显（ping），无法检测设备是否可达；设备仍可操作。"
+                                       "如需检测，请以具有 CAP_NET_RAW 权限的方式运行，或允许本用户组使用 ICMP：") +
+           QStringLiteral("sysctl -w net.ipv4.ping_group_range=\"0 2147483647\"");
 }
 
 bool TDevListPanel::CheckDevReachable(TDevice *ADev, bool AbPing)
@@ -265,8 +269,8 @@ bool TDevListPanel::CheckDevReachable(TDevice *ADev, bool AbPing)
     if (ADev->PingReply())
         return true;
     if (FLog)
-        FLog->AddWarn(QStringLiteral("此设备和PC不在同一网段,无法操作:\r\n[%1,%2,%3]")
-                          .arg(ADev->DsIp(), ADev->DsName(), ADev->DsMac()));
+        FLog->AddWarn(QCoreApplication::translate("uDevListPanel", "此设备和PC不在同一网段,无法操作:\r\n[%1,%2,%3]")
+                              .arg(ADev->DsIp(), ADev->DsName(), ADev->DsMac()));
     return false;
 }
 

@@ -1,5 +1,7 @@
 #include "uDevPopup.h"
 
+#include <QCoreApplication>
+
 #include "uUiImages.h"
 
 #include <QApplication>
@@ -19,7 +21,7 @@ TDevPopup::TDevPopup(const QString &AsMac, const QString &AsText, QWidget *APare
     setFrameShape(QFrame::Box);
     setAutoFillBackground(true);
     setAccessibleName(AsMac);
-    setWindowTitle(QStringLiteral("设备 %1").arg(AsMac));
+    setWindowTitle(QCoreApplication::translate("uDevPopup", "设备 %1").arg(AsMac));
 
     auto *box = new QVBoxLayout(this);
     box->setContentsMargins(6, 4, 6, 6);
@@ -28,18 +30,21 @@ TDevPopup::TDevPopup(const QString &AsMac, const QString &AsText, QWidget *APare
     top->addWidget(text, 1);
     FBtnClose = new QToolButton(this);
     FBtnClose->setText(QStringLiteral("×"));
-    FBtnClose->setAccessibleName(QStringLiteral("关闭"));
-    FBtnClose->setToolTip(QStringLiteral("关闭（下次弹出在另一侧）"));
+    FBtnClose->setAccessibleName(QCoreApplication::translate("uDevPopup", "关闭"));
+    FBtnClose->setToolTip(QCoreApplication::translate("uDevPopup", "关闭（下次弹出在另一侧）"));
     FBtnClose->setAutoRaise(true);
     top->addWidget(FBtnClose, 0, Qt::AlignTop);
     box->addLayout(top);
 
-    static const char *const hints[pbCount] = {"读取", "设置", "打开网页", "恢复出厂", "固件升级"};
+    static const char *const hints[pbCount] = {
+            QT_TRANSLATE_NOOP("uDevPopup", "读取"), QT_TRANSLATE_NOOP("uDevPopup", "设置"),
+            QT_TRANSLATE_NOOP("uDevPopup", "打开网页"), QT_TRANSLATE_NOOP("uDevPopup", "恢复出厂"),
+            QT_TRANSLATE_NOOP("uDevPopup", "固件升级")};
     static const char *const images[pbCount] = {"read", "set", "web", "reset", "fwup"};
     auto *buttons = new QHBoxLayout;
     for (int i = 0; i < pbCount; ++i) {
         auto *b = new QToolButton(this);
-        const QString hint = QString::fromUtf8(hints[i]);
+        const QString hint = QCoreApplication::translate("uDevPopup", hints[i]);
         b->setIcon(TUiImages::Tool(QString::fromLatin1(images[i])));
         b->setIconSize(QSize(48, 48));
         b->setToolTip(hint);

@@ -1,5 +1,7 @@
 #include "uExportGroup.h"
 
+#include <QCoreApplication>
+
 #include "uFileGroupStyle.h"
 
 #include "support/uParamFile.h"
@@ -12,18 +14,18 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TExportGroup::TExportGroup(QWidget *AParent) : QGroupBox(QStringLiteral("导出"), AParent)
+TExportGroup::TExportGroup(QWidget *AParent) : QGroupBox(QCoreApplication::translate("uExportGroup", "导出"), AParent)
 {
-    setAccessibleName(QStringLiteral("导出"));
+    setAccessibleName(QCoreApplication::translate("uExportGroup", "导出"));
     FPane = new QPlainTextEdit(this);
-    FPane->setAccessibleName(QStringLiteral("导出内容"));
+    FPane->setAccessibleName(QCoreApplication::translate("uExportGroup", "导出内容"));
     StyleFilePane(FPane);
     FEditFileName = new QLineEdit(this);
-    FEditFileName->setAccessibleName(QStringLiteral("指定文件名:"));
-    FButtonSave = new QPushButton(QStringLiteral("执行导出"), this);
+    FEditFileName->setAccessibleName(QCoreApplication::translate("uExportGroup", "指定文件名:"));
+    FButtonSave = new QPushButton(QCoreApplication::translate("uExportGroup", "执行导出"), this);
     StyleBoldButton(FButtonSave);
 
-    auto *label = new QLabel(QStringLiteral("指定文件名:"), this);
+    auto *label = new QLabel(QCoreApplication::translate("uExportGroup", "指定文件名:"), this);
     label->setBuddy(FEditFileName);
     auto *bar = new QHBoxLayout;
     bar->addWidget(label);
@@ -66,7 +68,7 @@ bool TExportGroup::ActionSaveFileExecute()
     const QString name = FEditFileName->text().trimmed();
     QString error;
     if (!TParamFile::WriteExportFile(name, FPane->toPlainText(), &error)) {
-        FsLastError = QStringLiteral("导出失败: %1").arg(error);
+        FsLastError = QCoreApplication::translate("uExportGroup", "导出失败: %1").arg(error);
         ReportFileError(this, FLog, FsLastError);
         return false;
     }

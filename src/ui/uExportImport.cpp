@@ -1,5 +1,7 @@
 #include "uExportImport.h"
 
+#include <QCoreApplication>
+
 #include "uExportGroup.h"
 #include "uImportGroup.h"
 
@@ -7,11 +9,13 @@
 #include <QActionGroup>
 #include <QWidget>
 
-TExportImport::TExportImport(TExportGroup *AExport, TImportGroup *AImport, QWidget *AParamGroup,
-                             QAction *AActionExport, QAction *AActionImport, QObject *AParent)
+TExportImport::TExportImport(TExportGroup *AExport, TImportGroup *AImport, QWidget *AParamGroup, QAction *AActionExport,
+                             QAction *AActionImport, QObject *AParent)
     : QObject(AParent), FExport(AExport), FImport(AImport), FParamGroup(AParamGroup),
-      FActionExport(AActionExport ? AActionExport : new QAction(QStringLiteral("导出"), this)),
-      FActionImport(AActionImport ? AActionImport : new QAction(QStringLiteral("导入"), this)),
+      FActionExport(AActionExport ? AActionExport
+                                  : new QAction(QCoreApplication::translate("uExportImport", "导出"), this)),
+      FActionImport(AActionImport ? AActionImport
+                                  : new QAction(QCoreApplication::translate("uExportImport", "导入"), this)),
       FGroup(new QActionGroup(this))
 {
     FActionExport->setCheckable(true);

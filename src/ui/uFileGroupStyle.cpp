@@ -1,5 +1,7 @@
 #include "uFileGroupStyle.h"
 
+#include <QCoreApplication>
+
 #include "support/uRichEditCtrl.h"
 
 #include <QMessageBox>
@@ -28,7 +30,8 @@ void ReportFileError(QWidget *AParent, TRichEditCtrl *ALog, const QString &AsErr
 {
     if (ALog)
         ALog->AddWarn(AsError);
-    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("错误"), AsError, QMessageBox::Ok, AParent);
+    auto *box = new QMessageBox(QMessageBox::Warning, QCoreApplication::translate("uFileGroupStyle", "错误"), AsError,
+                                QMessageBox::Ok, AParent);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
 }

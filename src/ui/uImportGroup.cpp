@@ -17,14 +17,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TImportGroup::TImportGroup(QWidget *AParent) : QGroupBox(QStringLiteral("导入"), AParent)
+TImportGroup::TImportGroup(QWidget *AParent) : QGroupBox(QCoreApplication::translate("uImportGroup", "导入"), AParent)
 {
-    setAccessibleName(QStringLiteral("导入"));
+    setAccessibleName(QCoreApplication::translate("uImportGroup", "导入"));
     FComboFile = new TDropDownCombo(this);
-    FComboFile->setAccessibleName(QStringLiteral("选择导入文件:"));
+    FComboFile->setAccessibleName(QCoreApplication::translate("uImportGroup", "选择导入文件:"));
     FComboFile->setMinimumContentsLength(24);
     FComboFile->SetRefill(&TImportGroup::ImportFileList);
-    FButtonLoad = new QPushButton(QStringLiteral("执行导入"), this);
+    FButtonLoad = new QPushButton(QCoreApplication::translate("uImportGroup", "执行导入"), this);
     StyleBoldButton(FButtonLoad);
     FLabelCaption = new QLabel(this);
     QFont bold = FLabelCaption->font();
@@ -32,10 +32,10 @@ TImportGroup::TImportGroup(QWidget *AParent) : QGroupBox(QStringLiteral("导入"
     FLabelCaption->setFont(bold);
     SetReadableTextColour(FLabelCaption, QColor(255, 0, 0));
     FPane = new QPlainTextEdit(this);
-    FPane->setAccessibleName(QStringLiteral("导入内容"));
+    FPane->setAccessibleName(QCoreApplication::translate("uImportGroup", "导入内容"));
     StyleFilePane(FPane);
 
-    auto *label = new QLabel(QStringLiteral("选择导入文件:"), this);
+    auto *label = new QLabel(QCoreApplication::translate("uImportGroup", "选择导入文件:"), this);
     label->setBuddy(FComboFile);
     auto *bar = new QHBoxLayout;
     bar->addWidget(label);
@@ -78,7 +78,7 @@ bool TImportGroup::LoadFile(const QString &AsFileName)
         return false;   // a name typed half-way loads nothing
     QString text, error;
     if (!TParamFile::ReadImportFile(AsFileName, &text, &error)) {
-        FsLastError = QStringLiteral("导入失败: %1").arg(error);
+        FsLastError = QCoreApplication::translate("uImportGroup", "导入失败: %1").arg(error);
         ReportFileError(this, FLog, FsLastError);
         return false;
     }

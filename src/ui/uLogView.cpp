@@ -1,5 +1,7 @@
 #include "uLogView.h"
 
+#include <QCoreApplication>
+
 #include "uUiColours.h"
 
 #include <QKeyEvent>
@@ -12,7 +14,7 @@ TLogView::TLogView(QWidget *AParent)
     : QPlainTextEdit(AParent), FPane(new TLogPane(this, this))
 {
     setObjectName(QStringLiteral("LogView"));
-    setAccessibleName(QStringLiteral("日志"));
+    setAccessibleName(QCoreApplication::translate("uLogView", "日志"));
     setReadOnly(true);
     setUndoRedoEnabled(false);
     setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -20,7 +22,7 @@ TLogView::TLogView(QWidget *AParent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setFrameShape(QFrame::NoFrame);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    setToolTip(QStringLiteral("Ctrl+Delete 清空日志"));
+    setToolTip(QCoreApplication::translate("uLogView", "Ctrl+Delete 清空日志"));
     FCursor = QTextCursor(document());
     FPane->SetBatchIntervalMs(ciBatchMs);
 }

@@ -1,5 +1,7 @@
 #include "uMain.h"
 
+#include <QCoreApplication>
+
 #include "support/uHostUtils.h"
 #include "support/uIniSearch.h"
 #include "support/uPublic.h"
@@ -148,37 +150,38 @@ TfrmMain::~TfrmMain()
 
 void TfrmMain::BuildToolBar()
 {
-    FToolBar = addToolBar(QStringLiteral("工具栏"));
+    FToolBar = addToolBar(QCoreApplication::translate("uMain", "工具栏"));
     FToolBar->setObjectName(QStringLiteral("dxBarManager1Bar1"));
-    FToolBar->setAccessibleName(QStringLiteral("工具栏"));
+    FToolBar->setAccessibleName(QCoreApplication::translate("uMain", "工具栏"));
     FToolBar->setIconSize(QSize(32, 32));
     FToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     FToolBar->setMovable(false);
 
     auto make = [this](const char *AsText, const char *AsIcon, const char *AsName) {
-        auto *a = new QAction(TUiImages::Tool(QString::fromLatin1(AsIcon)), QString::fromUtf8(AsText), this);
+        auto *a = new QAction(TUiImages::Tool(QString::fromLatin1(AsIcon)),
+                              QCoreApplication::translate("uMain", AsText), this);
         a->setObjectName(QString::fromLatin1(AsName));
         FToolBar->addAction(a);
         return a;
     };
-    FActUseUdp = make("通过网络操作", "udp", "ActionUseUdp");
-    FActUseUart = make("通过串口操作", "uart", "ActionUseUart");
+    FActUseUdp = make(QT_TRANSLATE_NOOP("uMain", "通过网络操作"), "udp", "ActionUseUdp");
+    FActUseUart = make(QT_TRANSLATE_NOOP("uMain", "通过串口操作"), "uart", "ActionUseUart");
     FModeGroup = new QActionGroup(this);
     for (QAction *a : {FActUseUdp, FActUseUart}) {
         a->setCheckable(true);
         FModeGroup->addAction(a);
     }
     FActUseUdp->setChecked(true);
-    FActSearch = make("刷新设备列表", "search", "ActionSearch");
+    FActSearch = make(QT_TRANSLATE_NOOP("uMain", "刷新设备列表"), "search", "ActionSearch");
     FActSearch->setShortcut(QKeySequence(Qt::Key_F5));
-    FActSerial = make("打开串口", "serial", "ActionUartOpen");
-    FActEnCfg = make("进入配置状态", "encfg", "ActionEnCfg");
-    FActQuery = make("读取参数", "query", "ActionUartQuery");
-    FActEntm = make("退出配置状态", "entm", "ActionEntm");
-    FActFwUp = make("手动固件升级", "fwup", "ActionFwUp");
+    FActSerial = make(QT_TRANSLATE_NOOP("uMain", "打开串口"), "serial", "ActionUartOpen");
+    FActEnCfg = make(QT_TRANSLATE_NOOP("uMain", "进入配置状态"), "encfg", "ActionEnCfg");
+    FActQuery = make(QT_TRANSLATE_NOOP("uMain", "读取参数"), "query", "ActionUartQuery");
+    FActEntm = make(QT_TRANSLATE_NOOP("uMain", "退出配置状态"), "entm", "ActionEntm");
+    FActFwUp = make(QT_TRANSLATE_NOOP("uMain", "手动固件升级"), "fwup", "ActionFwUp");
     FActUiDebug = make("UI debug", "debug", "dxBarLargeButtonUiDebug");
-    FActExport = make("导出", "export", "ActionExport");
-    FActImport = make("导入", "import", "ActionImport");
+    FActExport = make(QT_TRANSLATE_NOOP("uMain", "导出"), "export", "ActionExport");
+    FActImport = make(QT_TRANSLATE_NOOP("uMain", "导入"), "import", "ActionImport");
     // Press-and-stay pair: at most one of them is down.
     FPortGroup = new QActionGroup(this);
     FPortGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
@@ -197,12 +200,12 @@ void TfrmMain::BuildToolBar()
     SearchButton()->setMenu(FSearchMenu);
     SearchButton()->setPopupMode(QToolButton::MenuButtonPopup);
     // A keyboard path to the drop-down: assistive technology cannot open it.
-    FActSearchSettings = new QAction(QStringLiteral("设置搜索参数"), this);
+    FActSearchSettings = new QAction(QCoreApplication::translate("uMain", "设置搜索参数"), this);
     FActSearchSettings->setObjectName(QStringLiteral("ActionSearchSettings"));
     FActSearchSettings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F5));
     addAction(FActSearchSettings);
     connect(FActSearchSettings, &QAction::triggered, this, &TfrmMain::ShowSearchSettings);
-    FActSearch->setToolTip(QStringLiteral("刷新设备列表 (F5)；设置搜索参数 (Ctrl+F5)"));
+    FActSearch->setToolTip(QCoreApplication::translate("uMain", "刷新设备列表 (F5)；设置搜索参数 (Ctrl+F5)"));
 
     FSerialMenu = new QMenu(this);
     FSerialMenu->setObjectName(QStringLiteral("dxBarPopupMenuSerial"));
@@ -225,7 +228,7 @@ void TfrmMain::BuildPanels()
 {
     FSplitMain = new QSplitter(Qt::Horizontal, this);
     FSplitMain->setObjectName(QStringLiteral("cxSplitterMain"));
-    FSplitMain->setAccessibleName(QStringLiteral("主分隔条"));
+    FSplitMain->setAccessibleName(QCoreApplication::translate("uMain", "主分隔条"));
     FSplitMain->setHandleWidth(ciSplitterWidth);
     FSplitMain->setChildrenCollapsible(false);
 
@@ -238,9 +241,9 @@ void TfrmMain::BuildPanels()
     middle->setMinimumWidth(ciMinPanel);
     auto *middleBox = new QVBoxLayout(middle);
     middleBox->setContentsMargins(0, 0, 0, 0);
-    FGrpMiddle = new QGroupBox(QStringLiteral("参数及操作区"), middle);
+    FGrpMiddle = new QGroupBox(QCoreApplication::translate("uMain", "参数及操作区"), middle);
     FGrpMiddle->setObjectName(QStringLiteral("cxGroupBoxParams"));
-    FGrpMiddle->setAccessibleName(QStringLiteral("参数及操作区"));
+    FGrpMiddle->setAccessibleName(QCoreApplication::translate("uMain", "参数及操作区"));
     middleBox->addWidget(FGrpMiddle, 1);
     FImportExport = new QVBoxLayout;
     FImportExport->setContentsMargins(0, 0, 0, 0);
@@ -250,7 +253,7 @@ void TfrmMain::BuildPanels()
     groupBox->setContentsMargins(2, 4, 2, 2);
     FSplitMiddle = new QSplitter(Qt::Vertical, FGrpMiddle);
     FSplitMiddle->setObjectName(QStringLiteral("cxSplitter5"));
-    FSplitMiddle->setAccessibleName(QStringLiteral("参数与状态分隔条"));
+    FSplitMiddle->setAccessibleName(QCoreApplication::translate("uMain", "参数与状态分隔条"));
     FSplitMiddle->setHandleWidth(ciSplitterWidth);
     FSplitMiddle->setChildrenCollapsible(false);
     auto *gridHost = new QWidget(FSplitMiddle);
@@ -272,15 +275,15 @@ void TfrmMain::BuildPanels()
     });
 
     // Right: the log over the send box.
-    FGrpLog = new QGroupBox(QStringLiteral("日志"), FSplitMain);
+    FGrpLog = new QGroupBox(QCoreApplication::translate("uMain", "日志"), FSplitMain);
     FGrpLog->setObjectName(QStringLiteral("cxGroupBoxLog"));
-    FGrpLog->setAccessibleName(QStringLiteral("日志"));
+    FGrpLog->setAccessibleName(QCoreApplication::translate("uMain", "日志"));
     FGrpLog->setMinimumWidth(ciMinPanel);
     auto *logBox = new QVBoxLayout(FGrpLog);
     logBox->setContentsMargins(2, 4, 2, 2);
     FSplitLog = new QSplitter(Qt::Vertical, FGrpLog);
     FSplitLog->setObjectName(QStringLiteral("cxSplitterLog"));
-    FSplitLog->setAccessibleName(QStringLiteral("日志分隔条"));
+    FSplitLog->setAccessibleName(QCoreApplication::translate("uMain", "日志分隔条"));
     FSplitLog->setChildrenCollapsible(false);
     FLogView = new TLogView(FSplitLog);
     FLogView->setMinimumHeight(ciMinPanel);
@@ -306,7 +309,7 @@ void TfrmMain::BuildPanels()
     // The local address box is kept between runs but not shown.
     FCbLocalIp = new QComboBox(this);
     FCbLocalIp->setObjectName(QStringLiteral("cxComboBoxLocalIp"));
-    FCbLocalIp->setAccessibleName(QStringLiteral("本机IP"));
+    FCbLocalIp->setAccessibleName(QCoreApplication::translate("uMain", "本机IP"));
     FCbLocalIp->setEditable(true);
     FCbLocalIp->setVisible(false);
 }
@@ -447,10 +450,11 @@ void TfrmMain::ActionSearchExecute()
         DelayPumping(ciSearchWaitMs);
     } catch (const std::exception &e) {
         if (self && FMainLog)
-            FMainLog->AddWarn(QStringLiteral("搜索设备出错: %1").arg(QString::fromLocal8Bit(e.what())));
+            FMainLog->AddWarn(
+                    QCoreApplication::translate("uMain", "搜索设备出错: %1").arg(QString::fromLocal8Bit(e.what())));
     } catch (...) {
         if (self && FMainLog)
-            FMainLog->AddWarn(QStringLiteral("搜索设备出错"));
+            FMainLog->AddWarn(QCoreApplication::translate("uMain", "搜索设备出错"));
     }
     if (self)
         FActSearch->setEnabled(true);

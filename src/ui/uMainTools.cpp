@@ -1,5 +1,7 @@
 #include "uMainTools.h"
 
+#include <QCoreApplication>
+
 #include "uCmdExec.h"
 #include "uDevListPanel.h"
 #include "uExportGroup.h"
@@ -40,7 +42,7 @@ TMainTools::TMainTools(TfrmMain *AMain) : QObject(AMain), FMain(AMain)
                                   AMain->ActionReadParams(), AMain->ActionLeaveCfg(), this);
     connect(FSerialMode, &TSerialMode::readParamsRequested, this, &TMainTools::readParamsRequested);
     // A keyboard path to the drop-down: assistive technology cannot open it.
-    auto *showSettings = new QAction(QStringLiteral("设置串口参数"), AMain);
+    auto *showSettings = new QAction(QCoreApplication::translate("uMainTools", "设置串口参数"), AMain);
     showSettings->setObjectName(QStringLiteral("ActionSerialSettings"));
     showSettings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F6));
     AMain->addAction(showSettings);
@@ -51,7 +53,8 @@ TMainTools::TMainTools(TfrmMain *AMain) : QObject(AMain), FMain(AMain)
         FMain->SerialMenu()->popup(button->mapToGlobal(QPoint(0, button->height())));
         FSerialSettings->ComboCommName()->setFocus(Qt::ShortcutFocusReason);
     });
-    AMain->ActionSerialSwitch()->setToolTip(QStringLiteral("打开/关闭串口；设置串口参数 (Ctrl+F6)"));
+    AMain->ActionSerialSwitch()->setToolTip(
+            QCoreApplication::translate("uMainTools", "打开/关闭串口；设置串口参数 (Ctrl+F6)"));
 
     // Export and import under the middle group; import takes the group's place.
     FExport = new TExportGroup(AMain);

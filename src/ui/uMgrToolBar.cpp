@@ -1,5 +1,7 @@
 #include "uMgrToolBar.h"
 
+#include <QCoreApplication>
+
 #include <QHBoxLayout>
 #include <QPushButton>
 
@@ -7,31 +9,36 @@ namespace {
 
 struct TrMgrButton
 {
-    const char16_t *sCaption;
-    const char *sAt;
+    const char *sCaption; // UTF-8, shown translated
+    const char *sAt;      // sent as it is
 };
 
 const TrMgrButton cMgrButtons[] = {
-    {u"重启", "AT+Z\r"},
-    {u"恢复出厂设置", "AT+RELD\r"},
-    {u"查MAC", "AT+MAC\r"},
-    {u"查版本号", "AT+VER\r"},
+        {QT_TRANSLATE_NOOP("uMgrToolBar", "重启"), "AT+Z\r"},
+        {QT_TRANSLATE_NOOP("uMgrToolBar", "恢复出厂设置"), "AT+RELD\r"},
+        {QT_TRANSLATE_NOOP("uMgrToolBar", "查MAC"), "AT+MAC\r"},
+        {QT_TRANSLATE_NOOP("uMgrToolBar", "查版本号"), "AT+VER\r"},
 };
+
+QString Shown(const TrMgrButton &AButton)
+{
+    return QCoreApplication::translate("uMgrToolBar", AButton.sCaption);
+}
 
 } // namespace
 
 TMgrToolBar::TMgrToolBar(QWidget *AParent) : QWidget(AParent)
 {
     setObjectName(QStringLiteral("dxBarManagerMgr"));
-    setAccessibleName(QStringLiteral("管理命令"));
+    setAccessibleName(QCoreApplication::translate("uMgrToolBar", "管理命令"));
     auto *lay = new QHBoxLayout(this);
     lay->setContentsMargins(2, 2, 2, 2);
     for (const TrMgrButton &b : cMgrButtons) {
-        const QString caption = QString::fromUtf16(b.sCaption);
+        const QString caption = Shown(b);
         auto *button = new QPushButton(caption, this);
         button->setAccessibleName(caption);
         button->setAutoDefault(false);
-        if (caption == QStringLiteral("重启")) {
+        if (&b == &cMgrButtons[0]) { // the restart
             QFont f = button->font();
             f.setBold(true);
             button->setFont(f);
@@ -53,8 +60,9 @@ QPushButton *TMgrToolBar::Button(const QString &AsCaption) const
 
 QString TMgrToolBar::CommandOfCaption(const QString &AsCaption)
 {
+    // The caption as shown or its Chinese original.
     for (const TrMgrButton &b : cMgrButtons)
-        if (AsCaption == QString::fromUtf16(b.sCaption))
+        if (AsCaption == Shown(b) || AsCaption == QString::fromUtf8(b.sCaption))
             return QString::fromLatin1(b.sAt);
     return QString();
 }

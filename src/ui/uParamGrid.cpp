@@ -1,5 +1,7 @@
 #include "uParamGrid.h"
 
+#include <QCoreApplication>
+
 #include "uGridText.h"
 #include "uParamGridDelegate.h"
 #include "uParamRowEditor.h"
@@ -19,7 +21,7 @@ TParamGrid::TParamGrid(QWidget *AParent)
     setModel(FModel);
     setItemDelegate(FDelegate);
     setObjectName(QStringLiteral("cxVerticalGridParams"));
-    setAccessibleName(QStringLiteral("参数区"));
+    setAccessibleName(QCoreApplication::translate("uParamGrid", "参数区"));
     header()->hide();
     header()->setStretchLastSection(true);
     setUniformRowHeights(false);
@@ -69,7 +71,7 @@ bool TParamGrid::ShowDevParams(TDevice *ADev, QString *AsError)
         if (!ds) {
             ok = false;
             if (error.isEmpty())
-                error = QStringLiteral("参数数据库未打开");
+                error = QCoreApplication::translate("uParamGrid", "参数数据库未打开");
         }
         for (; ds && !ds->Eof(); ds->Next()) {
             QString own, name, caption, hint;
@@ -212,7 +214,8 @@ QString TParamGrid::GetsCmdWordByGridRow(const TGridRow *ARow)
 
 QString TParamGrid::ParamGroupCaption() const
 {
-    return FbExportMode ? QStringLiteral("参数区 -- 请勾选要导出的参数") : QStringLiteral("参数区");
+    return FbExportMode ? QCoreApplication::translate("uParamGrid", "参数区 -- 请勾选要导出的参数")
+                        : QCoreApplication::translate("uParamGrid", "参数区");
 }
 
 void TParamGrid::GridRowSelectStatus(int AiStatus)

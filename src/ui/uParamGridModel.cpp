@@ -1,5 +1,7 @@
 #include "uParamGridModel.h"
 
+#include <QCoreApplication>
+
 #include "uGridImages.h"
 #include "uGridText.h"
 
@@ -69,7 +71,8 @@ int TParamGridModel::columnCount(const QModelIndex &) const
 QVariant TParamGridModel::headerData(int ASection, Qt::Orientation AOrientation, int ARole) const
 {
     if (AOrientation == Qt::Horizontal && ARole == Qt::DisplayRole)
-        return ASection == ColCaption ? QStringLiteral("参数") : QStringLiteral("值");
+        return ASection == ColCaption ? QCoreApplication::translate("uParamGridModel", "参数")
+                                      : QCoreApplication::translate("uParamGridModel", "值");
     return QVariant();
 }
 

@@ -1,5 +1,7 @@
 #include "uSearchSettings.h"
 
+#include <QCoreApplication>
+
 #include "support/uPublic.h"
 
 #include <QFormLayout>
@@ -12,10 +14,10 @@ TSearchSettings::TSearchSettings(QWidget *AParent)
     : QWidget(AParent), FEdtWord(new QLineEdit(this)), FEdtPort(new QLineEdit(this))
 {
     setObjectName(QStringLiteral("SearchSettings"));
-    setAccessibleName(QStringLiteral("设置搜索参数"));
+    setAccessibleName(QCoreApplication::translate("uSearchSettings", "设置搜索参数"));
     auto *box = new QVBoxLayout(this);
     box->setContentsMargins(8, 6, 8, 8);
-    auto *caption = new QLabel(QStringLiteral("设置搜索参数"), this);
+    auto *caption = new QLabel(QCoreApplication::translate("uSearchSettings", "设置搜索参数"), this);
     QFont bold = caption->font();
     bold.setBold(true);
     caption->setFont(bold);
@@ -23,19 +25,20 @@ TSearchSettings::TSearchSettings(QWidget *AParent)
 
     auto *form = new QFormLayout;
     FEdtWord->setObjectName(QStringLiteral("dxBarEditSearchWord"));
-    FEdtWord->setAccessibleName(QStringLiteral("搜索字"));
-    const QString wordHint = QStringLiteral("默认搜索字为：%1（区分大小写）").arg(gsDefSearchWord);
+    FEdtWord->setAccessibleName(QCoreApplication::translate("uSearchSettings", "搜索字"));
+    const QString wordHint =
+            QCoreApplication::translate("uSearchSettings", "默认搜索字为：%1（区分大小写）").arg(gsDefSearchWord);
     FEdtWord->setAccessibleDescription(wordHint);
     FEdtWord->setToolTip(wordHint);
     FEdtPort->setObjectName(QStringLiteral("dxBarEditSearchPort"));
-    FEdtPort->setAccessibleName(QStringLiteral("端口号"));
-    const QString portHint = QStringLiteral("默认端口号为：%1").arg(giDefSearchPort);
+    FEdtPort->setAccessibleName(QCoreApplication::translate("uSearchSettings", "端口号"));
+    const QString portHint = QCoreApplication::translate("uSearchSettings", "默认端口号为：%1").arg(giDefSearchPort);
     FEdtPort->setAccessibleDescription(portHint);
     FEdtPort->setToolTip(portHint);
 
-    auto *wordLabel = new QLabel(QStringLiteral("搜索字"), this);
+    auto *wordLabel = new QLabel(QCoreApplication::translate("uSearchSettings", "搜索字"), this);
     wordLabel->setBuddy(FEdtWord);
-    auto *portLabel = new QLabel(QStringLiteral("端口号"), this);
+    auto *portLabel = new QLabel(QCoreApplication::translate("uSearchSettings", "端口号"), this);
     portLabel->setBuddy(FEdtPort);
     auto *wordDesc = new QLabel(wordHint, this);
     auto *portDesc = new QLabel(portHint, this);

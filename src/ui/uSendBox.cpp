@@ -1,5 +1,7 @@
 #include "uSendBox.h"
 
+#include <QCoreApplication>
+
 #include "uUiImages.h"
 
 #include <QHBoxLayout>
@@ -10,8 +12,10 @@
 
 TSendBox::TSendBox(QWidget *AParent)
     : QWidget(AParent), FEdit(new QPlainTextEdit(this)),
-      FBtnSend(new QPushButton(TUiImages::Tool(QStringLiteral("send")), QStringLiteral("发送(Ctrl+Enter)"), this)),
-      FBtnClear(new QPushButton(TUiImages::Tool(QStringLiteral("clear")), QStringLiteral("清空"), this))
+      FBtnSend(new QPushButton(TUiImages::Tool(QStringLiteral("send")),
+                               QCoreApplication::translate("uSendBox", "发送(Ctrl+Enter)"), this)),
+      FBtnClear(new QPushButton(TUiImages::Tool(QStringLiteral("clear")),
+                                QCoreApplication::translate("uSendBox", "清空"), this))
 {
     setObjectName(QStringLiteral("SendBox"));
     auto *box = new QVBoxLayout(this);
@@ -19,8 +23,8 @@ TSendBox::TSendBox(QWidget *AParent)
     box->setSpacing(2);
 
     FEdit->setObjectName(QStringLiteral("cxMemoSend"));
-    FEdit->setAccessibleName(QStringLiteral("发送内容"));
-    FEdit->setToolTip(QStringLiteral("Ctrl+Enter 发送"));
+    FEdit->setAccessibleName(QCoreApplication::translate("uSendBox", "发送内容"));
+    FEdit->setToolTip(QCoreApplication::translate("uSendBox", "Ctrl+Enter 发送"));
     FEdit->setTabChangesFocus(true);
     FEdit->setFrameShape(QFrame::NoFrame);
     QFont f = FEdit->font();
@@ -33,10 +37,10 @@ TSendBox::TSendBox(QWidget *AParent)
     auto *bar = new QHBoxLayout;
     bar->setContentsMargins(0, 0, 0, 0);
     FBtnSend->setObjectName(QStringLiteral("cxButtonSend"));
-    FBtnSend->setAccessibleName(QStringLiteral("发送(Ctrl+Enter)"));
+    FBtnSend->setAccessibleName(QCoreApplication::translate("uSendBox", "发送(Ctrl+Enter)"));
     FBtnSend->installEventFilter(this);
     FBtnClear->setObjectName(QStringLiteral("cxButton10"));
-    FBtnClear->setAccessibleName(QStringLiteral("清空"));
+    FBtnClear->setAccessibleName(QCoreApplication::translate("uSendBox", "清空"));
     bar->addWidget(FBtnSend);
     bar->addWidget(FBtnClear);
     bar->addStretch(1);

@@ -1,5 +1,7 @@
 #include "uSerialMode.h"
 
+#include <QCoreApplication>
+
 #include "uSerialSettings.h"
 
 #include "support/uHostUtils.h"
@@ -11,10 +13,11 @@
 
 TSerialMode::TSerialMode(TSerialSettings *ASettings, QAction *AActionUartOpen, QAction *AActionEnCfg,
                          QAction *AActionUartQuery, QAction *AActionEntm, QObject *AParent)
-    : QObject(AParent), FSettings(ASettings), FActionUartOpen(OrMake(AActionUartOpen, QStringLiteral("打开串口"))),
-      FActionEnCfg(OrMake(AActionEnCfg, QStringLiteral("进入配置状态"))),
-      FActionUartQuery(OrMake(AActionUartQuery, QStringLiteral("读取参数"))),
-      FActionEntm(OrMake(AActionEntm, QStringLiteral("退出配置状态")))
+    : QObject(AParent), FSettings(ASettings),
+      FActionUartOpen(OrMake(AActionUartOpen, QCoreApplication::translate("uSerialMode", "打开串口"))),
+      FActionEnCfg(OrMake(AActionEnCfg, QCoreApplication::translate("uSerialMode", "进入配置状态"))),
+      FActionUartQuery(OrMake(AActionUartQuery, QCoreApplication::translate("uSerialMode", "读取参数"))),
+      FActionEntm(OrMake(AActionEntm, QCoreApplication::translate("uSerialMode", "退出配置状态")))
 {
     // The switch stays down while the port is open.
     FActionUartOpen->setCheckable(true);
@@ -109,7 +112,8 @@ void TSerialMode::ActionUartQueryExecute()
 void TSerialMode::UpdateActions()
 {
     const bool open = Uart() && Uart()->GetIsActive();
-    FActionUartOpen->setText(open ? QStringLiteral("关闭串口") : QStringLiteral("打开串口"));
+    FActionUartOpen->setText(open ? QCoreApplication::translate("uSerialMode", "关闭串口")
+                                  : QCoreApplication::translate("uSerialMode", "打开串口"));
     FActionUartOpen->setChecked(open);
     FActionUartOpen->setEnabled(Uart() != nullptr);
     for (QAction *a : {FActionEnCfg, FActionUartQuery, FActionEntm})

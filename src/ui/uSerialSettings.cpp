@@ -1,5 +1,7 @@
 #include "uSerialSettings.h"
 
+#include <QCoreApplication>
+
 #include "uDropDownCombo.h"
 
 #include <QFormLayout>
@@ -36,21 +38,26 @@ void Select(QComboBox *ACombo, const QStringList &AItems, int AiIndex)
 TSerialSettings::TSerialSettings(QWidget *AParent) : QFrame(AParent)
 {
     setFrameShape(QFrame::StyledPanel);
-    setAccessibleName(QStringLiteral("设置串口参数"));
+    setAccessibleName(QCoreApplication::translate("uSerialSettings", "设置串口参数"));
 
     FComboCommName = new TDropDownCombo(this);
     FComboCommName->setObjectName(QStringLiteral("dxBarComboCommName"));
-    FComboCommName->setAccessibleName(QStringLiteral("串口号"));
+    FComboCommName->setAccessibleName(QCoreApplication::translate("uSerialSettings", "串口号"));
     FComboCommName->setMinimumContentsLength(14);
     FComboCommName->SetRefill([] { return GetSerialPortList(); });   // FillSerialPortList
-    FComboBaud = MakeCombo(this, QStringLiteral("dxBarComboBaud"), QStringLiteral("波特率"), true);
-    FComboParity = MakeCombo(this, QStringLiteral("dxBarComboParity"), QStringLiteral("校验位"), false);
-    FComboByteSize = MakeCombo(this, QStringLiteral("dxBarComboByteSize"), QStringLiteral("数据位"), false);
-    FComboStopBits = MakeCombo(this, QStringLiteral("dxBarComboStopBits"), QStringLiteral("停止位"), false);
-    FComboFC = MakeCombo(this, QStringLiteral("dxBarComboFC"), QStringLiteral("流   控"), false);
+    FComboBaud = MakeCombo(this, QStringLiteral("dxBarComboBaud"),
+                           QCoreApplication::translate("uSerialSettings", "波特率"), true);
+    FComboParity = MakeCombo(this, QStringLiteral("dxBarComboParity"),
+                             QCoreApplication::translate("uSerialSettings", "校验位"), false);
+    FComboByteSize = MakeCombo(this, QStringLiteral("dxBarComboByteSize"),
+                               QCoreApplication::translate("uSerialSettings", "数据位"), false);
+    FComboStopBits = MakeCombo(this, QStringLiteral("dxBarComboStopBits"),
+                               QCoreApplication::translate("uSerialSettings", "停止位"), false);
+    FComboFC = MakeCombo(this, QStringLiteral("dxBarComboFC"),
+                         QCoreApplication::translate("uSerialSettings", "流   控"), false);
 
     auto *lay = new QVBoxLayout(this);
-    auto *title = new QLabel(QStringLiteral("设置串口参数"), this);
+    auto *title = new QLabel(QCoreApplication::translate("uSerialSettings", "设置串口参数"), this);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);

@@ -1,12 +1,14 @@
 #include "uStepBar.h"
 
+#include <QCoreApplication>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 
 TStepBar::TStepBar(const QStringList &ACaptions, QWidget *AParent) : QWidget(AParent)
 {
-    setAccessibleName(QStringLiteral("升级步骤"));
+    setAccessibleName(QCoreApplication::translate("uStepBar", "升级步骤"));
     auto *lay = new QHBoxLayout(this);
     lay->setContentsMargins(6, 2, 6, 2);
     lay->setSpacing(4);
@@ -41,7 +43,7 @@ void TStepBar::SetItem(int AiIndex, const QString &AsCaption, bool AbFailed)
     else
         FMarks[AiIndex]->clear();
     // Screen readers say "failed" with the caption.
-    FMarks[AiIndex]->setAccessibleName(AbFailed ? QStringLiteral("失败") : QString());
+    FMarks[AiIndex]->setAccessibleName(AbFailed ? QCoreApplication::translate("uStepBar", "失败") : QString());
 }
 
 QString TStepBar::Caption(int AiIndex) const

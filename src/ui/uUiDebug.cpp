@@ -1,5 +1,7 @@
 #include "uUiDebug.h"
 
+#include <QCoreApplication>
+
 #include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -54,20 +56,24 @@ TUiDebugInspector::TUiDebugInspector(QWidget *ATarget)
     resize(760, 560);
     auto *box = new QVBoxLayout(this);
     auto *findRow = new QHBoxLayout;
-    auto *findLabel = new QLabel(QStringLiteral("查找控件:"), this);
+    auto *findLabel = new QLabel(QCoreApplication::translate("uUiDebug", "查找控件:"), this);
     findLabel->setBuddy(FEdtFind);
-    FEdtFind->setAccessibleName(QStringLiteral("查找控件"));
+    FEdtFind->setAccessibleName(QCoreApplication::translate("uUiDebug", "查找控件"));
     findRow->addWidget(findLabel);
     findRow->addWidget(FEdtFind, 1);
     box->addLayout(findRow);
 
     auto *split = new QSplitter(Qt::Horizontal, this);
-    split->setAccessibleName(QStringLiteral("控件与属性"));
-    FTree->setAccessibleName(QStringLiteral("控件树"));
-    FTree->setHeaderLabels({QStringLiteral("类"), QStringLiteral("名称"), QStringLiteral("可见"), QStringLiteral("位置")});
-    FProps->setAccessibleName(QStringLiteral("属性"));
+    split->setAccessibleName(QCoreApplication::translate("uUiDebug", "控件与属性"));
+    FTree->setAccessibleName(QCoreApplication::translate("uUiDebug", "控件树"));
+    FTree->setHeaderLabels(
+            {QCoreApplication::translate("uUiDebug", "类"), QCoreApplication::translate("uUiDebug", "名称"),
+             QCoreApplication::translate("uUiDebug", "可见"), QCoreApplication::translate("uUiDebug", "位置")});
+    FProps->setAccessibleName(QCoreApplication::translate("uUiDebug", "属性"));
     FProps->setColumnCount(3);
-    FProps->setHorizontalHeaderLabels({QStringLiteral("属性"), QStringLiteral("值"), QStringLiteral("类型")});
+    FProps->setHorizontalHeaderLabels({QCoreApplication::translate("uUiDebug", "属性"),
+                                       QCoreApplication::translate("uUiDebug", "值"),
+                                       QCoreApplication::translate("uUiDebug", "类型")});
     FProps->verticalHeader()->setVisible(false);
     FProps->horizontalHeader()->setStretchLastSection(true);
     split->addWidget(FTree);
@@ -105,10 +111,11 @@ void TUiDebugInspector::AddTree(QTreeWidgetItem *AParent, QWidget *AWidget)
 {
     if (AWidget == FOutline || AWidget == this)
         return;
-    auto *item = new QTreeWidgetItem(AParent, {QString::fromLatin1(AWidget->metaObject()->className()),
-                                               AWidget->objectName(),
-                                               AWidget->isVisible() ? QStringLiteral("是") : QStringLiteral("否"),
-                                               GeometryText(AWidget)});
+    auto *item = new QTreeWidgetItem(AParent,
+                                     {QString::fromLatin1(AWidget->metaObject()->className()), AWidget->objectName(),
+                                      AWidget->isVisible() ? QCoreApplication::translate("uUiDebug", "是")
+                                                           : QCoreApplication::translate("uUiDebug", "否"),
+                                      GeometryText(AWidget)});
     item->setData(0, cWidgetRole, QVariant::fromValue<void *>(AWidget));
     for (QObject *child : AWidget->children())
         if (auto *w = qobject_cast<QWidget *>(child); w && !w->isWindow())
@@ -120,8 +127,9 @@ void TUiDebugInspector::Refresh()
     FTree->clear();
     if (!FTarget)
         return;
-    auto *root = new QTreeWidgetItem(FTree, {QString::fromLatin1(FTarget->metaObject()->className()),
-                                             FTarget->objectName(), QStringLiteral("是"), GeometryText(FTarget)});
+    auto *root =
+            new QTreeWidgetItem(FTree, {QString::fromLatin1(FTarget->metaObject()->className()), FTarget->objectName(),
+                                        QCoreApplication::translate("uUiDebug", "是"), GeometryText(FTarget)});
     root->setData(0, cWidgetRole, QVariant::fromValue<void *>(FTarget.data()));
     for (QObject *child : FTarget->children())
         if (auto *w = qobject_cast<QWidget *>(child); w && !w->isWindow())

@@ -1,5 +1,7 @@
 #include "uWorkbenchApp.h"
 
+#include <QCoreApplication>
+
 #include "catalogue/uDmSql.h"
 #include "support/uIniFile.h"
 #include "support/uIniSettings.h"
@@ -10,6 +12,7 @@
 #include "uMain.h"
 #include "uSoftCfg.h"
 #include "uUiColours.h"
+#include "uUiLanguage.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -25,7 +28,7 @@
 bool ParseWorkbenchArgs(const QStringList &AArgs, TrWorkbenchOptions &AOptions, QString *AsError, bool *AbExitOk)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Vireo 配置工作台"));
+    parser.setApplicationDescription(QCoreApplication::translate("uWorkbenchApp", "Vireo 配置工作台"));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption config(QStringList{QStringLiteral("config")},
@@ -37,6 +40,11 @@ bool ParseWorkbenchArgs(const QStringList &AArgs, TrWorkbenchOptions &AOptions, 
                                                     "settings file, else the desktop's)."),
                                      QStringLiteral("NAME"));
     parser.addOption(palette);
+    const QCommandLineOption lang(QStringList{QStringLiteral("lang")},
+                                  QStringLiteral("Interface language: zh (default) or en (default: [Soft] Lang of the "
+                                                 "settings file)."),
+                                  QStringLiteral("LANG"));
+    parser.addOption(lang);
     if (AbExitOk)
         *AbExitOk = false;
     if (!parser.parse(AArgs)) {
@@ -73,6 +81,15 @@ bool ParseWorkbenchArgs(const QStringList &AArgs, TrWorkbenchOptions &AOptions, 
             return false;
         }
     }
+    if (parser.isSet(lang)) {
+        AOptions.sLang = parser.value(lang);
+        QString code;
+        if (AOptions.sLang.isEmpty() || !ParseLanguage(AOptions.sLang, code)) {
+            if (AsError)
+                *AsError = QStringLiteral("--lang needs en or zh, not \"%1\"").arg(AOptions.sLang);
+            return false;
+        }
+    }
     return true;
 }
 
@@ -103,6 +120,7 @@ int RunWorkbench(const TrWorkbenchOptions &AOptions, const std::function<void(Tf
     TSoftCfg softCfg(softFile);
     softCfg.Load();
 
+    QString error;
     // The colours, before any window exists.
     const TIniFile cfg(cfgFile);
     const QString paletteName = !AOptions.sPalette.isEmpty()
@@ -113,6 +131,18 @@ int RunWorkbench(const TrWorkbenchOptions &AOptions, const std::function<void(Tf
         std::fprintf(stderr, "vireo-workbench: unknown palette \"%s\" in [Soft] Palette, the desktop's is used\n",
                      paletteName.toLocal8Bit().constData());
     ApplyPaletteChoice(palette);
+    // The language, before any text is made.
+    const QString langName = !AOptions.sLang.isEmpty()
+                                     ? AOptions.sLang
+                                     : cfg.ReadString(QStringLiteral("Soft"), QStringLiteral("Lang"), QString());
+    QString lang;
+    if (!ParseLanguage(langName, lang)) {
+        std::fprintf(stderr, "vireo-workbench: unknown language \"%s\" in [Soft] Lang, Chinese is used\n",
+                     langName.toLocal8Bit().constData());
+        lang = QStringLiteral("zh");
+    }
+    if (!InstallLanguage(lang, &error))
+        std::fprintf(stderr, "vireo-workbench: %s\n", error.toLocal8Bit().constData());
 
     auto window = std::make_unique<TfrmMain>(&softCfg);
     // The log's clearing limit: see TLogView::ciDefMaxLines.
@@ -120,7 +150,6 @@ int RunWorkbench(const TrWorkbenchOptions &AOptions, const std::function<void(Tf
         cfg.ReadInteger(QStringLiteral("Log"), QStringLiteral("MaxLines"), int(TLogView::ciDefMaxLines)));
     // 4. The catalogue, after the window.
     auto catalogue = std::make_unique<TDataModuleSql>();
-    QString error;
     if (!catalogue->DataModuleCreate(&error))
         window->MainLog()->AddWarn(error);
     window->SetCatalogue(catalogue.get());
@@ -147,5 +176,6 @@ int RunWorkbench(const TrWorkbenchOptions &AOptions, const std::function<void(Tf
     catalogue.reset();
     for (const QString &e : IniSaveAndFree(cfgFile))
         std::fprintf(stderr, "vireo-workbench: %s\n", e.toLocal8Bit().constData());
+    InstallLanguage(QStringLiteral("zh"));
     return rc;
 }

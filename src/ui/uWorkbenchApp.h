@@ -17,9 +17,12 @@ struct TrWorkbenchOptions
     bool bShow = true;    // false: the window is built but the loop is not run (tests)
     // "--palette": "dark", "light" or "desktop"; empty: [Soft] Palette of Cfg.ini, else the desktop's.
     QString sPalette;
+    // "--lang": "en" or "zh"; empty: [Soft] Lang of Cfg.ini, else Chinese.
+    QString sLang;
 };
 
-// Reads the command line ("--config FILE", "--palette dark|light|desktop"). False with the message in AsError (also for
+// Reads the command line ("--config FILE", "--palette dark|light|desktop",
+// "--lang en|zh"). False with the message in AsError (also for
 // --help and --version, whose text is the message; AbExitOk then tells that this is no error).
 bool ParseWorkbenchArgs(const QStringList &AArgs, TrWorkbenchOptions &AOptions, QString *AsError, bool *AbExitOk);
 
