@@ -1,5 +1,7 @@
 #include "uGridImages.h"
 
+#include "uUiImages.h"
+
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
@@ -8,7 +10,10 @@ namespace {
 
 QPixmap Draw(int AiIndex, int s)
 {
-    QPixmap pm(s, s);
+    // Drawn per device pixel; the painter works in logical pixels.
+    const int scale = UiImageScale();
+    QPixmap pm(s * scale, s * scale);
+    pm.setDevicePixelRatio(scale);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);

@@ -1,5 +1,7 @@
 #include "uStepBar.h"
 
+#include "uUiImages.h"
+
 #include <QCoreApplication>
 
 #include <QHBoxLayout>
@@ -58,7 +60,9 @@ bool TStepBar::Failed(int AiIndex) const
 
 QPixmap TStepBar::FailureImage(int AiSize)
 {
-    QPixmap pm(AiSize, AiSize);
+    const int scale = UiImageScale();
+    QPixmap pm(AiSize * scale, AiSize * scale);
+    pm.setDevicePixelRatio(scale);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);

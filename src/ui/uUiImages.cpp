@@ -5,16 +5,17 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <cmath>
+
 namespace {
 
-// Draws at 2x so that the icons stay sharp on high-density screens.
-constexpr int cScale = 2;
-
+// Draws at 2x at least, more on a denser screen, so that the icons stay sharp.
 QPixmap Canvas(int AiSize)
 {
-    QPixmap pm(AiSize * cScale, AiSize * cScale);
+    const int scale = qMax(2, UiImageScale());
+    QPixmap pm(AiSize * scale, AiSize * scale);
     pm.fill(Qt::transparent);
-    pm.setDevicePixelRatio(cScale);
+    pm.setDevicePixelRatio(scale);
     return pm;
 }
 
@@ -183,6 +184,12 @@ QIcon TUiImages::Image(int AiIndex, int AiSize)
     QIcon icon(DrawImage(AiIndex, AiSize));
     cache.insert(key, icon);
     return icon;
+}
+
+int UiImageScale()
+{
+    const qreal dpr = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) ? qGuiApp->devicePixelRatio() : 1.0;
+    return qMax(1, int(std::ceil(dpr - 0.01)));
 }
 
 QIcon TUiImages::Tool(const QString &AsName)

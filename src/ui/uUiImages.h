@@ -6,6 +6,10 @@
 #include <QIcon>
 #include <QPixmap>
 
+// Device pixels per logical pixel that run-time images are drawn with: the densest screen's
+// ratio rounded up (1 on a plain screen, 2 at a scale of 1.5 or 2).
+int UiImageScale();
+
 class TUiImages
 {
 public:
