@@ -69,7 +69,6 @@ bool TWorkbenchTour::StepSearch()
     if (!FMain->DevList()->Prober()->WaitForDone(FOptions.iStepTimeoutMs))
         return Fail(QStringLiteral("the reachability probes did not end"));
     WaitFor([] { return false; }, QString()); // let the probes' outcomes reach the rows
-    FsError.clear();
     for (int r = 0; r < model->rowCount(); ++r) {
         const TDevice *d = model->DevOfRow(r);
         Say(QStringLiteral("  %1  %2  %3  %4  (%5)")
