@@ -152,9 +152,19 @@ namespace {
 
 const char *const cParamFields[6] = {"param_caption", "param_hint",    "param_type",
                                      "param_optional", "param_def", "param_own_cmd"};
-void (TOdrParam::*const cParamSetters[6])(const QString &) = {
-    &TOdrParam::SetParamCaption,  &TOdrParam::SetParamHint, &TOdrParam::SetParamType,
-    &TOdrParam::SetParamOptional, &TOdrParam::SetParamDef,  &TOdrParam::SetParamOwnCmd};
+// The parameter field cParamFields[AiField] of AParam.
+void SetParamField(TOdrParam *AParam, int AiField, const QString &AsValue)
+{
+    switch (AiField) {
+    case 0: AParam->SetParamCaption(AsValue); break;
+    case 1: AParam->SetParamHint(AsValue); break;
+    case 2: AParam->SetParamType(AsValue); break;
+    case 3: AParam->SetParamOptional(AsValue); break;
+    case 4: AParam->SetParamDef(AsValue); break;
+    case 5: AParam->SetParamOwnCmd(AsValue); break;
+    default: break;
+    }
+}
 
 }  // namespace
 
@@ -202,7 +212,7 @@ void TDataModuleSql::BuildQueryOrders(TOrders *AOrders) const
         TOdrParam *param = order->Params()->Add();
         param->SetParamName(row.sParamName);
         for (int i = 0; i < 6; ++i)
-            (param->*cParamSetters[i])(row.sFields[i]);
+            SetParamField(param, i, row.sFields[i]);
     }
 }
 
@@ -253,7 +263,7 @@ bool TDataModuleSql::ReadQueryOrders(TOrders *AOrders, QString *AsError)
             param->SetParamName(row.sParamName);
             for (int i = 0; i < 6; ++i) {
                 if (!read(fieldIdx[i], fieldCols[i], row.sFields[i])) return readFailed();
-                (param->*cParamSetters[i])(row.sFields[i]);
+                SetParamField(param, i, row.sFields[i]);
             }
         }
         FCcpRows.push_back(std::move(row));
