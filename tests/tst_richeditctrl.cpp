@@ -289,6 +289,47 @@ class TstRichEditCtrl : public QObject {
     QCOMPARE(pane.View().Texts().last(), QStringLiteral("49"));
   }
 
+  // A flood of entries is applied a share per turn of the event loop: timers and painting go on
+  // while the pane catches up, order is kept, and Flush() still applies everything at once.
+  void floodLeavesTheLoopRunning() {
+    struct TSlowView : TRecordingLogView {
+      void AppendLine(const TrLogLine& ALine) override {
+        QElapsedTimer t;
+        t.start();
+        while (t.nsecsElapsed() < 50000) {
+        }
+        TRecordingLogView::AppendLine(ALine);
+      }
+    } view;
+    TLogPane pane(&view);
+    auto* log = new TRichEditCtrl(&pane, QString());
+    log->SetHeadFilter(TsetHeadType{});
+    constexpr int cEntries = 2000;  // about 100 ms of appending
+    std::thread([log] {
+      for (int i = 0; i < cEntries; ++i)
+        log->AddOk(QString::number(i));
+    }).join();
+    int ticksWhileBehind = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+      if (view.lines.size() > 0 && view.lines.size() < size_t(cEntries))
+        ++ticksWhileBehind;
+    });
+    tick.start(1);
+    QTRY_COMPARE_WITH_TIMEOUT(view.lines.size(), size_t(cEntries), 20000);
+    QVERIFY2(ticksWhileBehind >= 2, qPrintable(QString::number(ticksWhileBehind)));
+    for (int i = 0; i < cEntries; ++i)
+      QCOMPARE(view.lines[size_t(i)].sText, QString::number(i));
+
+    std::thread([log] {
+      for (int i = 0; i < cEntries; ++i)
+        log->AddOk(QStringLiteral("b"));
+    }).join();
+    pane.Flush();
+    QCOMPARE(view.lines.size(), size_t(2 * cEntries));
+    QCOMPARE(view.iMisplacedAppends, 0);
+  }
+
   void consoleRendering_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("kind");  // -1: head line

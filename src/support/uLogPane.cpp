@@ -1,5 +1,6 @@
 #include "uLogPane.h"
 
+#include <QElapsedTimer>
 #include <QMetaObject>
 #include <QMutex>
 #include <QMutexLocker>
@@ -68,7 +69,7 @@ void TLogQueue::Deliver() {
 TLogPane::TLogPane(ILogView* AView, QObject* AParent)
     : QObject(AParent), FView(AView), FQueue(std::make_shared<TLogQueue>(this)) {
   FBatchTimer.setSingleShot(true);
-  connect(&FBatchTimer, &QTimer::timeout, this, &TLogPane::Flush);
+  connect(&FBatchTimer, &QTimer::timeout, this, &TLogPane::FlushSome);
 }
 
 TLogPane::~TLogPane() {
@@ -91,7 +92,7 @@ void TLogPane::ScheduleFlush() {
       FBatchTimer.start(FiBatchMs);
     return;
   }
-  Flush();
+  FlushSome();
 }
 
 namespace {
@@ -121,7 +122,10 @@ void TLogPane::Flush() {
     return;
   FbFlushing = true;
   for (;;) {
-    std::deque<TrLogEntry> entries = FQueue->d->TakeAll();
+    std::deque<TrLogEntry> entries;
+    entries.swap(FBacklog);
+    if (entries.empty())
+      entries = FQueue->d->TakeAll();
     if (entries.empty())
       break;
     Swallow([&] { FView->BeginUpdate(); });
@@ -131,4 +135,42 @@ void TLogPane::Flush() {
     Swallow([&] { FView->ScrollToEnd(); });
   }
   FbFlushing = false;
+}
+
+void TLogPane::FlushSome() {
+  if (FbFlushing || !FView || QThread::currentThread() != thread())
+    return;
+  FbFlushing = true;
+  QElapsedTimer spent;
+  spent.start();
+  bool outOfTime = false;
+  while (!outOfTime) {
+    if (FBacklog.empty())
+      FBacklog = FQueue->d->TakeAll();
+    if (FBacklog.empty())
+      break;
+    Swallow([&] { FView->BeginUpdate(); });
+    for (int n = 1; !FBacklog.empty(); ++n) {
+      ApplyEntry(FBacklog.front());
+      FBacklog.pop_front();
+      if (n % 64 == 0 && spent.elapsed() >= cFlushBudgetMs) {
+        outOfTime = true;
+        break;
+      }
+    }
+    Swallow([&] { FView->EndUpdate(); });
+    Swallow([&] { FView->ScrollToEnd(); });
+  }
+  FbFlushing = false;
+  // Writers may still be posting: go on after the loop has painted and run its timers.
+  if (outOfTime && !FbContinuePending) {
+    FbContinuePending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          FbContinuePending = false;
+          FlushSome();
+        },
+        Qt::QueuedConnection);
+  }
 }

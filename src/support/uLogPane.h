@@ -22,6 +22,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -111,6 +112,9 @@ class TLogPane : public QObject {
 
   // Applies everything queued so far. Pane thread only.
   void Flush();
+  // The event loop's share: applies queued entries for at most cFlushBudgetMs and leaves the rest
+  // for the next turn of the loop, so that a flood of entries never freezes the window.
+  static constexpr int cFlushBudgetMs = 20;
 
   // 0 (default): entries posted on the pane's thread are applied at once. Above 0: they are queued
   // and applied together after at most this many milliseconds (for busy panes in the window).
@@ -123,6 +127,7 @@ class TLogPane : public QObject {
  private:
   void ApplyEntry(const TrLogEntry& AEntry);
   void ScheduleFlush();
+  void FlushSome();
   friend class TLogQueue;
 
   ILogView* FView;
@@ -130,4 +135,6 @@ class TLogPane : public QObject {
   QTimer FBatchTimer;
   int FiBatchMs = 0;
   bool FbFlushing = false;
+  bool FbContinuePending = false;
+  std::deque<TrLogEntry> FBacklog;  // taken from the queue, not yet applied (older than the queue)
 };
