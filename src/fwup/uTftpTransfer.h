@@ -23,7 +23,7 @@ struct TrTftpTiming {
     // silence before a transfer is given up (after the last retransmission the transfer
     // keeps listening this long, as with the old fixed timers).
     int iInitialRtoMs = 250;
-    int iMinRtoMs = 30;
+    int iMinRtoMs = 20;
     int iMinGiveUpMs = 15000;
 };
 
