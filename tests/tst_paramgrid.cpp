@@ -93,6 +93,8 @@ class TestParamGrid : public QObject
 private Q_SLOTS:
     void initTestCase();
     void init();
+    void editorShares_data();
+    void editorShares();
     void comboItems_data();
     void comboItems();
     void rowValues_data();
@@ -140,6 +142,37 @@ void TestParamGrid::init()
     p->SetParamType("TcxTextEditProperties");
     p->SetParamOwnCmd("ORPH");
     QVERIFY2(FGrid->ShowDevParams(FDev, &error), qPrintable(error));
+}
+
+void TestParamGrid::editorShares_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QList<int>>("needs");
+    QTest::addColumn<QList<int>>("widths");
+    // Separators of 10 pixels between the editors.
+    QTest::newRow("no wishes: equal shares") << 320 << QList<int>{0, 0, 0} << QList<int>{100, 100, 100};
+    QTest::newRow("a wide radio group weighs its wish") << 320 << QList<int>{0, 0, 0, 140}
+                                                        << QList<int>{58, 58, 58, 116};
+    QTest::newRow("a wish below the share changes nothing") << 320 << QList<int>{0, 40, 0} << QList<int>{100, 100, 100};
+    QTest::newRow("room for all") << 1030 << QList<int>{0, 300} << QList<int>{510, 510};
+}
+
+void TestParamGrid::editorShares()
+{
+    QFETCH(int, width);
+    QFETCH(QList<int>, needs);
+    QFETCH(QList<int>, widths);
+    const QRect cell(5, 0, width, 20);
+    const auto rects = TParamRowEditor::EditorRects(cell, std::vector<int>(needs.begin(), needs.end()), 10);
+    QList<int> got;
+    for (const QRect &r : rects)
+        got << r.width();
+    QCOMPARE(got, widths);
+    // Side by side, a separator apart, filling the cell.
+    QCOMPARE(rects.front().left(), cell.left());
+    QCOMPARE(rects.back().right(), cell.right());
+    for (size_t i = 1; i < rects.size(); ++i)
+        QCOMPARE(rects[i].left(), rects[i - 1].right() + 1 + 10);
 }
 
 void TestParamGrid::comboItems_data()

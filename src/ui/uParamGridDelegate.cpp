@@ -59,7 +59,7 @@ int TParamGridDelegate::EditorAt(const QModelIndex &AIndex, const QRect &ACell, 
     if (!row || !row->IsCommand() || row->Editors.empty())
         return -1;
     const QFontMetrics fm(QApplication::font());
-    const auto rects = TParamRowEditor::EditorRects(ACell, int(row->Editors.size()), TParamRowEditor::SeparatorWidth(fm));
+    const auto rects = TParamRowEditor::RowEditorRects(row, ACell, fm);
     for (size_t k = 0; k < rects.size(); ++k)
         if (rects[k].contains(APos))
             return int(k);
@@ -116,7 +116,7 @@ void TParamGridDelegate::PaintCaptions(QPainter *APainter, const QStyleOptionVie
         APainter->fillRect(AOption.rect, AOption.palette.highlight());
     const QColor text = current ? AOption.palette.color(QPalette::HighlightedText) : AOption.palette.color(QPalette::Text);
     const int sep = TParamRowEditor::SeparatorWidth(AOption.fontMetrics);
-    const auto rects = TParamRowEditor::EditorRects(AOption.rect.adjusted(ciPad, 0, 0, 0), int(row->Editors.size()), sep);
+    const auto rects = TParamRowEditor::RowEditorRects(row, AOption.rect.adjusted(ciPad, 0, 0, 0), AOption.fontMetrics);
     const int lineH = LineHeight(AOption.fontMetrics);
     for (size_t k = 0; k < rects.size(); ++k) {
         const TGridEditor &e = row->Editors[k];
@@ -149,7 +149,7 @@ void TParamGridDelegate::PaintValues(QPainter *APainter, const QStyleOptionViewI
     pal.setColor(QPalette::Text, text);
     const bool focused = AOption.state & QStyle::State_HasFocus;
     const int sep = TParamRowEditor::SeparatorWidth(AOption.fontMetrics);
-    const auto rects = TParamRowEditor::EditorRects(AOption.rect, int(row->Editors.size()), sep);
+    const auto rects = TParamRowEditor::RowEditorRects(row, AOption.rect, AOption.fontMetrics);
     const int lineH = LineHeight(AOption.fontMetrics);
     QStyle *style = AOption.widget ? AOption.widget->style() : QApplication::style();
     for (size_t k = 0; k < rects.size(); ++k) {
@@ -158,11 +158,16 @@ void TParamGridDelegate::PaintValues(QPainter *APainter, const QStyleOptionViewI
         if (e.Kind == ekRadioGroup) {
             const int rh = RadioLineHeight(AOption.fontMetrics);
             const int colW = cell.width() / 2;
+            // The style draws a button's ring a shade darker than the window: on a dark
+            // palette that is lost on the dark cell, so the ring takes the text's shade.
+            QPalette ring = pal;
+            if (pal.color(QPalette::Base).lightness() < 128)
+                ring.setColor(QPalette::Window, text);
             for (int i = 0; i < e.Items.size(); ++i) {
                 QStyleOptionButton b;
                 b.rect = QRect(cell.left() + 2 + (i % 2) * colW, cell.top() + 2 + (i / 2) * rh, colW - 4, rh);
                 b.text = e.Items.at(i);
-                b.palette = pal;
+                b.palette = ring;
                 b.fontMetrics = AOption.fontMetrics;
                 b.state = QStyle::State_Enabled | (!e.Value.isNull() && e.Value.toString() == e.Items.at(i)
                                                        ? QStyle::State_On : QStyle::State_Off);

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QStyle>
 
 namespace {
 
@@ -77,6 +78,54 @@ std::vector<QRect> TParamRowEditor::EditorRects(const QRect &ACell, int AiCount,
         x += w + AiSepWidth;
     }
     return rects;
+}
+
+std::vector<QRect> TParamRowEditor::EditorRects(const QRect &ACell, const std::vector<int> &ANeeds, int AiSepWidth)
+{
+    std::vector<QRect> rects;
+    const int count = int(ANeeds.size());
+    if (count <= 0)
+        return rects;
+    const int usable = std::max(0, ACell.width() - (count - 1) * AiSepWidth);
+    const int share = usable / count;
+    qint64 total = 0;
+    for (const int need : ANeeds)
+        total += std::max(need, share);
+    int x = ACell.left();
+    for (int i = 0; i < count; ++i) {
+        const qint64 want = std::max(ANeeds[size_t(i)], share);
+        // The last editor takes what the rounding left over.
+        const int w = i == count - 1 ? ACell.right() + 1 - x : total > 0 ? int(usable * want / total) : 0;
+        rects.emplace_back(x, ACell.top(), std::max(0, w), ACell.height());
+        x += w + AiSepWidth;
+    }
+    return rects;
+}
+
+std::vector<int> TParamRowEditor::EditorNeeds(const TGridRow *ARow, const QFontMetrics &AFm)
+{
+    std::vector<int> needs;
+    if (!ARow)
+        return needs;
+    const QStyle *style = QApplication::style();
+    const int indicator = style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth)
+                          + style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing) + 8;
+    for (const TGridEditor &e : ARow->Editors) {
+        int need = 0;
+        if (e.Kind == ekRadioGroup) {
+            int widest = 0;
+            for (const QString &item : e.Items)
+                widest = std::max(widest, AFm.horizontalAdvance(item));
+            need = 2 * (indicator + widest) + 4;
+        }
+        needs.push_back(need);
+    }
+    return needs;
+}
+
+std::vector<QRect> TParamRowEditor::RowEditorRects(const TGridRow *ARow, const QRect &ACell, const QFontMetrics &AFm)
+{
+    return EditorRects(ACell, EditorNeeds(ARow, AFm), SeparatorWidth(AFm));
 }
 
 int TParamRowEditor::SeparatorWidth(const QFontMetrics &AFm)
@@ -272,7 +321,10 @@ void TParamRowEditor::OnFocusChanged(QWidget *, QWidget *ANow)
 void TParamRowEditor::resizeEvent(QResizeEvent *AEvent)
 {
     QWidget::resizeEvent(AEvent);
-    const auto rects = EditorRects(rect(), int(FEditors.size()), SeparatorWidth(fontMetrics()));
+    const TGridRow *row = FModel->RowOf(FIndex);
+    auto rects = row && row->Editors.size() == FEditors.size()
+                     ? RowEditorRects(row, rect(), fontMetrics())
+                     : EditorRects(rect(), int(FEditors.size()), SeparatorWidth(fontMetrics()));
     for (size_t k = 0; k < FEditors.size(); ++k) {
         QRect r = rects[k];
         if (!qobject_cast<TRadioGroupEdit *>(FEditors[k])) {

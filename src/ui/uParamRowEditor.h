@@ -51,8 +51,15 @@ public:
     // Gives the keyboard focus to editor AiEditor when the editor opens.
     void FocusEditor(int AiEditor);
 
-    // Where editor i sits in a cell of this size (shared with the painting).
+    // Where editor i sits in a cell of this size (shared with the painting): equal shares.
     static std::vector<QRect> EditorRects(const QRect &ACell, int AiCount, int AiSepWidth);
+    // The same for a row whose editors wish for ANeeds[i] pixels (0: no wish): each editor weighs
+    // the larger of its wish and an equal share, and the cell is shared by these weights.
+    static std::vector<QRect> EditorRects(const QRect &ACell, const std::vector<int> &ANeeds, int AiSepWidth);
+    // The widths the editors of ARow want: a radio group its two columns of captions.
+    static std::vector<int> EditorNeeds(const TGridRow *ARow, const QFontMetrics &AFm);
+    // Both together, for the row of this editor.
+    static std::vector<QRect> RowEditorRects(const TGridRow *ARow, const QRect &ACell, const QFontMetrics &AFm);
     static int SeparatorWidth(const QFontMetrics &AFm);
 
 Q_SIGNALS:
