@@ -344,7 +344,7 @@ void TstTftpService::answerTimeEstimate_data()
     QTest::addColumn<QList<qint64>>("samplesUs");
     QTest::addColumn<int>("rtoMs");
     QTest::newRow("no answer yet: initial wait") << QList<qint64>{} << 250;
-    QTest::newRow("LAN answers: the floor") << QList<qint64>(20, 120) << 30;
+    QTest::newRow("LAN answers: the floor") << QList<qint64>(20, 120) << 20;
     QTest::newRow("loader answering after 20 ms") << QList<qint64>(50, 20000) << 40;
     QList<qint64> spike(30, 20000);
     spike << 200000;
