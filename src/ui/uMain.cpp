@@ -135,6 +135,10 @@ void TfrmMain::SetCatalogue(TDataModuleSql *ACatalogue)
 
 TfrmMain::~TfrmMain()
 {
+    // Once this destructor has run, the panels still emit while the base class takes them down
+    // (a focus change commits the send box's text): nothing of theirs may reach this window.
+    for (QObject *child : findChildren<QObject *>())
+        disconnect(child, nullptr, this, nullptr);
     // Shutdown: the log writer first, then the list, then the transceiver.
     if (FInspector)
         delete FInspector.data();
