@@ -7,6 +7,7 @@
 // the processor time of this process and of the simulator. The simulated modules run on the
 // same two cores as the workbench, which real modules do not.
 #include "bench_common.h"
+#include "bench_window.h"
 
 #include "support/uIniFwUp.h"
 #include "ui/uDevFwUp.h"
@@ -134,8 +135,7 @@ double Round(TFwUpWindows &AWindows, TSim &ASim, const QStringList &AFiles, cons
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    DefaultToOffscreen();
     QApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QCommandLineParser p;

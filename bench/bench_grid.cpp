@@ -270,8 +270,7 @@ int NetFigures(const QString &AsIp, const QString &AsGen, const QString &AsShipp
 
 int main(int argc, char **argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    DefaultToOffscreen();
     QApplication app(argc, argv);
     QCommandLineParser p;
     p.addOptions({{"runs", "Runs per size.", "N", "5"},

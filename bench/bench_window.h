@@ -3,11 +3,19 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QtGlobal>
 #include <QFile>
 #include <QTimer>
 
 #include <algorithm>
 #include <sys/resource.h>
+
+// Window benchmarks run offscreen unless a platform is chosen (call before QApplication).
+inline void DefaultToOffscreen()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
 
 // Ticks every AiPeriodMs; the longest gap between two ticks, less the period, is the stall.
 // A phase mark splits the measurement: WorstAfterMarkMs() counts only the ticks after the first
