@@ -1,4 +1,4 @@
-// SplitStr/SplitComma and the comma text of parameter values.
+// SplitStr/SplitComma, and plain values through the comma text of parameters.
 #include "check.h"
 #include "model/uParam.h"
 #include "support/uPublic.h"
@@ -61,13 +61,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *AData, size_t ASize)
     for (int i = 0; i < AParams.Count(); ++i)
         FUZZ_CHECK(AParams.GetItem(i)->sParamDef() == APlain.at(i));
 
-    // Any text written into parameters gives each at most one piece, in order.
-    TOdrParams AAny;
-    for (int i = 0; i < 4; ++i)
-        AAny.Add();
-    AAny.SetByIndex(piQueried, sText);
-    for (int i = 0; i < 4; ++i)
-        FUZZ_CHECK(AAny.GetItem(i)->sParamQueried() == (i < APieces.size() ? APieces.at(i) : QString()));
-    (void)AAny.GetByIndex(piQueried);
     return 0;
 }

@@ -74,8 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *AData, size_t ASize)
         }
         const QString text = TUdpSvr::BytesToText(datagram);
         FUZZ_CHECK(text.size() == datagram.size());
-        for (const QChar c : text)
-            FUZZ_CHECK(c.unicode() <= 0x7F || c == QChar(QChar::ReplacementCharacter));
+        FUZZ_CHECK(TUdpSvr::TextToBytes(text) == datagram); // byte for byte both ways
         const int countBefore = trx.GetDevices()->Count(), canBefore = canEvents, newBefore = newDevs;
         trx.HandleUdpRead(datagram, b);
         // Only an unknown peer can add a device, one at most; only a known one raises CAN events.

@@ -213,6 +213,11 @@ void TestCli::failures_data()
     QTest::newRow("set without values") << QStringList{"set", "198.18.1.10"} << 2 << "CMD=VALUES";
     QTest::newRow("set with a bare word") << QStringList{"set", "198.18.1.10", "MID"} << 2 << "CMD=VALUES";
     QTest::newRow("send with a bad escape") << QStringList{"send", "198.18.1.10", "AT\\q"} << 2 << "escape";
+    // Characters no byte can carry are refused before anything is sent (never sent as '?').
+    QTest::newRow("set with a wide character") << QStringList{"set", "198.18.1.10", "MID=\u4e2d"} << 2
+                                               << "no byte can carry";
+    QTest::newRow("send with a wide character") << QStringList{"send", "198.18.1.10", "AT+MID=\u4e2d"} << 2
+                                                << "no byte can carry";
     QTest::newRow("device not found") << QStringList{"get", "198.18.1.99", "--wait", "300"} << 3 << "not found";
     QTest::newRow("MAC not found") << QStringList{"set", "A1B2C3D4E5F6", "MID=x", "--wait", "300"} << 3
                                    << "not found";

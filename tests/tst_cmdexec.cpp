@@ -4,10 +4,14 @@
 // device, rows left over after a search, the busy rule, the management buttons and the
 // free-text send box.
 #include "uCmdExec.h"
+#include "uExportGroup.h"
+#include "uMainTools.h"
 #include "uMgrToolBar.h"
 #include "uParamGrid.h"
+#include "uParamRowEditor.h"
 
 #include "CatalogueRows.h"
+#include "GridEditor.h"
 #include "RecordingLogPane.h"
 #include "catalogue/uDmSql.h"
 #include "support/uIniOpt.h"
@@ -15,6 +19,7 @@
 #include "trx/uTRX.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -98,6 +103,11 @@ private Q_SLOTS:
     void expandReadsRevealedCommandsOneByOne();
     void resultsColourRowsShowValuesAndLog();
     void commitSavesToEveryTickedDevice();
+    void saveSendsOnlyValuesReadOrTyped_data();
+    void saveSendsOnlyValuesReadOrTyped();
+    void replyLeavesTheOpenEditorAlone();
+    void unansweredSaveIsAFailure();
+    void exportAfterSearchKeepsCommandWords();
     void rowsLeftAfterSearchSendNothing();
     void readRefusedWhileBatchRuns();
     void catalogueFailureEnablesGridAgain();
@@ -309,6 +319,154 @@ void TestCmdExec::commitSavesToEveryTickedDevice()
     FGrid->Model()->CommitEditorValue(sock, 2, "7");
     QVERIFY(FTrx->Sent.empty());
     QVERIFY(LogHas(QStringLiteral("端口[SOCK]:1 -> 7")));
+}
+
+void TestCmdExec::saveSendsOnlyValuesReadOrTyped_data()
+{
+    // SOCK: 协议 (radio), 地址, 端口; NAME: 名称. The row is read with the reply given (none:
+    // never answered), then one value is committed.
+    QTest::addColumn<QString>("cmd");
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<int>("editor");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("sent");   // empty: refused
+    QTest::addColumn<QString>("logged"); // the refusal's log line
+    QTest::addColumn<QList<int>>("marked");
+    // Values read go back exactly as the module wrote them.
+    QTest::newRow("all read") << "SOCK" << "+OK=UDP,h2,502" << 2 << "7" << "AT+SOCK=UDP,h2,7\r" << "" << QList<int>{};
+    QTest::newRow("empty value read") << "SOCK" << "+OK=UDP,,502" << 2 << "7" << "AT+SOCK=UDP,,7\r" << ""
+                                      << QList<int>{};
+    QTest::newRow("quoted value read") << "SOCK" << "+OK=UDP,\"x,y\",502" << 2 << "7"
+                                       << "AT+SOCK=UDP,\"x,y\",7\r" << "" << QList<int>{};
+    QTest::newRow("byte above 0x7F read") << "SOCK" << QStringLiteral("+OK=UDP,Caf\u00e9,502") << 2 << "7"
+                                          << QStringLiteral("AT+SOCK=UDP,Caf\u00e9,7\r") << "" << QList<int>{};
+    // Values the module never gave would overwrite its settings with defaults.
+    QTest::newRow("never answered") << "SOCK" << "" << 1 << "b" << ""
+                                    << QStringLiteral("参数未保存: [SOCK] 的 协议、端口 未从设备读取") << QList<int>{0, 2};
+    QTest::newRow("read failed") << "SOCK" << "ERR=-1" << 1 << "b" << ""
+                                 << QStringLiteral("参数未保存: [SOCK] 的 协议、端口 未从设备读取") << QList<int>{0, 2};
+    QTest::newRow("fewer values read") << "SOCK" << "+OK=UDP" << 1 << "b" << ""
+                                       << QStringLiteral("参数未保存: [SOCK] 的 端口 未从设备读取") << QList<int>{2};
+    QTest::newRow("the only value typed") << "NAME" << "ERR=-1" << 0 << "new" << "AT+NAME=new\r" << "" << QList<int>{};
+    // A character no byte can carry is refused on its editor, never sent as '?'.
+    QTest::newRow("wide character typed") << "SOCK" << "+OK=UDP,h,502" << 1 << QStringLiteral("\u4e2d") << ""
+                                          << QStringLiteral("地址[SOCK] 的值含有无法发送的字符 \"\u4e2d\"")
+                                          << QList<int>{1};
+}
+
+void TestCmdExec::saveSendsOnlyValuesReadOrTyped()
+{
+    QFETCH(QString, cmd);
+    QFETCH(QString, reply);
+    QFETCH(int, editor);
+    QFETCH(QString, value);
+    QFETCH(QString, sent);
+    QFETCH(QString, logged);
+    QFETCH(QList<int>, marked);
+    TDevice *dev = FTrx->Add("10.0.0.1", true);
+    QVERIFY(FExec->QueryDevParams(dev));
+    if (!reply.isEmpty())
+        FTrx->PerformParseOrder(dev, QStringLiteral("AT+%1\r\n%2\r\n").arg(cmd, reply));
+    FTrx->Sent.clear();
+    TGridRow *row = FGrid->GridRowByName("cxGrid_Cmd_" + cmd);
+    FGrid->Model()->CommitEditorValue(row, editor, value);
+    QCOMPARE(FTrx->TextsTo(dev), sent.isEmpty() ? QStringList() : QStringList{sent});
+    if (!logged.isEmpty())
+        QVERIFY2(LogHas(logged), qPrintable(logged));
+    QList<int> refused;
+    for (int k = 0; k < int(row->Editors.size()); ++k)
+        if (!row->Editors[size_t(k)].sRefused.isEmpty())
+            refused << k;
+    QCOMPARE(refused, marked);
+    if (sent.isEmpty()) {
+        // Once the module's values are read, the marks go and the row saves.
+        FTrx->PerformParseOrder(dev, "AT+SOCK\r\n+OK=UDP,h,502\r\n");
+        for (const TGridEditor &e : row->Editors)
+            QVERIFY(e.sRefused.isEmpty());
+        FGrid->Model()->CommitEditorValue(row, editor, "ok");
+        QCOMPARE(FTrx->TextsTo(dev).size(), 1);
+    }
+}
+
+void TestCmdExec::replyLeavesTheOpenEditorAlone()
+{
+    TDevice *dev = FTrx->Add("10.0.0.1", true);
+    QVERIFY(FExec->QueryDevParams(dev));
+    FTrx->PerformParseOrder(dev, "AT+NAME\r\n+OK=abc\r\n");
+    FWin->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(FWin.get()));
+    TParamRowEditor *ed = ClickGridEditor(FGrid, FGrid->GridRowByName("cxGrid_Cmd_NAME"), 0);
+    QVERIFY(ed);
+    auto *text = qobject_cast<QLineEdit *>(ed->EditorWidget(0));
+    QVERIFY(text);
+    QTRY_VERIFY(text->hasFocus());
+    text->selectAll();
+    QTest::keyClicks(text, "half");
+    FTrx->Sent.clear();
+    const QModelIndex current = FGrid->currentIndex();
+    // Replies of another row and of this very row arrive while the operator types.
+    FTrx->PerformParseOrder(dev, "AT+PORT\r\n+OK=8080\r\nAT+NAME\r\n+OK=xyz\r\n");
+    QCOMPARE(FGrid->GridRowByName("cxGrid_Cmd_PORT")->Editors[0].ValueText(), QStringLiteral("8080"));
+    QVERIFY(FGrid->IsEditing());
+    QCOMPARE(FGrid->Delegate()->OpenEditor(), ed);
+    QVERIFY(text->hasFocus());
+    QCOMPARE(text->text(), QStringLiteral("half"));
+    QCOMPARE(FGrid->currentIndex(), current);
+    QVERIFY(FTrx->Sent.empty());
+    // Finished and committed: saved once, exactly as typed.
+    QTest::keyClicks(text, " done");
+    QTest::keyClick(text, Qt::Key_Return);
+    QCOMPARE(FTrx->TextsTo(dev), QStringList{"AT+NAME=\"half done\"\r"});
+}
+
+void TestCmdExec::unansweredSaveIsAFailure()
+{
+    FExec->SetSaveReplyWaitMs(150);
+    TDevice *a = FTrx->Add("10.0.0.1", true);
+    TDevice *b = FTrx->Add("10.0.0.2", true);
+    QVERIFY(FExec->QueryDevParams(a));
+    FTrx->PerformParseOrder(a, "AT+PORT\r\n+OK=80\r\n");
+    TGridRow *port = FGrid->GridRowByName("cxGrid_Cmd_PORT");
+    FGrid->Model()->CommitEditorValue(port, 0, "81");
+    QCOMPARE(FExec->PendingSaveCount(), 2);
+    // a answers at once; b never does.
+    FTrx->PerformParseOrder(a, "AT+PORT=81\r\n+OK\r\n");
+    QVERIFY(LogHas(QStringLiteral("设置成功-%1-[PORT]").arg(a->DsMac())));
+    QCOMPARE(port->Style, cxStyleQueryResultSuccess);
+    const QString bLost = QStringLiteral("设置失败-%1-[PORT]: 超时未收到回复").arg(b->DsMac());
+    QTRY_VERIFY_WITH_TIMEOUT(LogHas(bLost), 3000);
+    QCOMPARE(port->Style, cxStyleQueryResultFailure);
+    QVERIFY(!LogHas(QStringLiteral("设置失败-%1").arg(a->DsMac())));
+    QCOMPARE(FExec->PendingSaveCount(), 0);
+    const TOrder *lost = b->Orders()->GetItem(b->Orders()->Count() - 1);
+    QCOMPARE(lost->OrderStatus(), osFailure);
+    // An answer that comes after all is told, and the row looks saved again.
+    FTrx->PerformParseOrder(b, "AT+PORT=81\r\n+OK\r\n");
+    QVERIFY(LogHas(QStringLiteral("设置成功-%1-[PORT]").arg(b->DsMac())));
+    QCOMPARE(port->Style, cxStyleQueryResultSuccess);
+    // A search while saves wait: their answers can no longer be matched, so they failed.
+    FGrid->Model()->CommitEditorValue(port, 0, "82");
+    QCOMPARE(FExec->PendingSaveCount(), 2);
+    QVERIFY(FTrx->Search());
+    QCOMPARE(FExec->PendingSaveCount(), 0);
+    QVERIFY(LogHas(QStringLiteral("设置失败-%1-[PORT]: 未收到回复").arg(a->DsMac())));
+    QCOMPARE(port->Style, cxStyleQueryResultFailure);
+}
+
+void TestCmdExec::exportAfterSearchKeepsCommandWords()
+{
+    TDevice *dev = FTrx->Add("10.0.0.1", false);
+    QVERIFY(FExec->QueryDevParams(dev));
+    FTrx->PerformParseOrder(dev, "AT+SOCK\r\n+OK=UDP,\"x,y\",502\r\n");
+    FGrid->GridRowSelectStatus(giImgExportOff);
+    FGrid->Model()->SetEditorImage(FGrid->GridRowByName("cxGrid_Cmd_SOCK"), 0, giImgExportOn);
+    // The window's own path to the ticked rows.
+    const TrExportGrid hooks = TMainTools::ExportGridOf(FGrid);
+    const QList<QPair<QString, QString>> ticked{{"SOCK", "UDP,\"x,y\",502"}};
+    QCOMPARE(hooks.TickedRows(), ticked);
+    QVERIFY(FTrx->Search()); // the parameters go, the rows stay
+    QCOMPARE(hooks.TickedRows(), ticked);
+    QCOMPARE(TExportGroup::ExportText(hooks.TickedRows()), QStringLiteral("AT+SOCK=UDP,\"x,y\",502\r"));
 }
 
 void TestCmdExec::rowsLeftAfterSearchSendNothing()

@@ -1,14 +1,17 @@
 // The parameter grid and command execution end to end, against simulated modules in a test
 // network: a read turns every visible row from waiting to success with the module's values,
 // collapsed categories wait until expanded, edits made in the grid's editors with two
-// modules ticked are stored in both (read back through the companion), and a refused value
-// is logged without colouring anything.
+// modules ticked are stored in both (read back through the companion), a refused value
+// is logged without colouring anything, and values with empty items, quotes and bytes above
+// 0x7F go back to the module byte for byte, over the network and over a serial port, also
+// when the operator types while replies arrive.
 #include "uCmdExec.h"
 #include "uMgrToolBar.h"
 #include "uParamGrid.h"
 #include "uParamGridDelegate.h"
 #include "uParamRowEditor.h"
 
+#include "CatalogueRows.h"
 #include "GridEditor.h"
 #include "RecordingLogPane.h"
 #include "SimLauncher.h"
@@ -17,11 +20,13 @@
 #include "catalogue/uDmSql.h"
 #include "support/uIniOpt.h"
 #include "support/uRichEditCtrl.h"
+#include "trx/uUartTrx.h"
 #include "trx/uUdpTrx.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -37,13 +42,15 @@ struct TGridWindow
     TRichEditCtrl *Log = new TRichEditCtrl(&Pane, QString());
     TDataModuleSql Dm;
     TIniOpt Opt;
-    TUdpTrx Trx;
+    std::unique_ptr<TTrx> TrxObj;
+    TTrx &Trx;
     QWidget Win;
     TParamGrid *Grid = new TParamGrid(&Win);
     TMgrToolBar *Bar = new TMgrToolBar(&Win);
     TCmdExec *Exec = new TCmdExec(Grid, &Win);
 
-    explicit TGridWindow(const QString &ACatalogue)
+    explicit TGridWindow(const QString &ACatalogue, std::unique_ptr<TTrx> ATrx = std::make_unique<TUdpTrx>())
+        : TrxObj(std::move(ATrx)), Trx(*TrxObj)
     {
         auto *lay = new QVBoxLayout(&Win);
         lay->addWidget(Grid);
@@ -108,6 +115,8 @@ private Q_SLOTS:
     void readColoursRowsAndExpandReadsTheRest();
     void editsAreStoredInEveryTickedModule();
     void unknownCommandFailsAndLostRepliesWait();
+    void valuesGoBackByteForByte_data();
+    void valuesGoBackByteForByte();
 
 private:
     QTemporaryDir FDir;
@@ -332,6 +341,143 @@ void TestGridNet::unknownCommandFailsAndLostRepliesWait()
         QTest::qWait(100);
         QVERIFY(w.Win.grab().save(shots + "/param-grid.png"));
     }
+}
+
+void TestGridNet::valuesGoBackByteForByte_data()
+{
+    QTest::addColumn<bool>("serial");
+    QTest::newRow("network") << false;
+    QTest::newRow("serial port") << true;
+}
+
+void TestGridNet::valuesGoBackByteForByte()
+{
+    QFETCH(bool, serial);
+    // One row of four texts the module holds: a plain one, one with quotes, a comma and a
+    // blank, an empty one, and one with bytes above 0x7F; a collapsed category of commands
+    // whose replies come while the operator types.
+    const QString cat = FDir.filePath("bytes.db");
+    QString error;
+    QVERIFY2(WriteCatalogueRows(cat, {"('dev','Dev',1,1,'设备','')", "('more','Dev',2,0,'更多','')"},
+                                {"('DEV','dev',1)", "('M1','more',2)", "('M2','more',3)", "('M3','more',4)"},
+                                {"('id','编号','','TcxTextEditProperties','','1','DEV',1)",
+                                 "('text','文本','','TcxTextEditProperties','','t','DEV',2)",
+                                 "('note','备注','','TcxTextEditProperties','','n','DEV',3)",
+                                 "('tag','标签','','TcxTextEditProperties','','g','DEV',4)",
+                                 "('m1','M1','','TcxTextEditProperties','','1','M1',1)",
+                                 "('m2','M2','','TcxTextEditProperties','','2','M2',1)",
+                                 "('m3','M3','','TcxTextEditProperties','','3','M3',1)"},
+                                &error),
+             qPrintable(error));
+    // As the module writes them; U+00E9 and U+00B0 stand for the bytes E9 and B0.
+    const QString held = QStringLiteral("1,\"say \"\"hi\"\", 1\",,Caf\u00e9\u00b0C");
+    const QStringList simArgs{"--catalogue", cat, "--value", "DEV=" + held};
+
+    TTestNet net;
+    net.BuildStandard(1);
+    VIREO_REQUIRE_TESTNET(net);
+    QProcess serialSim;
+    QString port;
+    if (serial) {
+        port = StartSerialSimulator(serialSim, simArgs + QStringList{"--serial-config"});
+        QVERIFY2(!port.isEmpty(), qPrintable(SimulatorError()));
+    } else {
+        // Every reply a while late, so that replies come while the operator types.
+        QVERIFY2(StartSimulator(net, net.Ns("mod"), simArgs + QStringList{"--ip", "198.18.1.2", "--delay", "300"}),
+                 qPrintable(SimulatorError()));
+    }
+    auto stopSerial = qScopeGuard([&] {
+        serialSim.terminate();
+        serialSim.waitForFinished(5000);
+    });
+    VIREO_ENTER_NS(scope, net.Ns("wb"));
+    std::unique_ptr<TTrx> trx;
+    if (serial) {
+        auto uart = std::make_unique<TUartTrx>();
+        TrOpenCom com;
+        com.sComName = port.toLocal8Bit();
+        com.BaudRate = 115200;
+        uart->SetTrxParam(com);
+        QVERIFY(uart->SetIsActive(true));
+        trx = std::move(uart);
+    } else {
+        trx = std::make_unique<TUdpTrx>();
+    }
+    TGridWindow w(cat, std::move(trx));
+    w.Win.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w.Win));
+    TDevice *dev = nullptr;
+    if (serial) {
+        dev = w.Trx.GetCurrentDev();
+    } else {
+        QVERIFY(w.Trx.Search());
+        QTRY_COMPARE_WITH_TIMEOUT(w.Trx.GetDevices()->Count(), 1, 10000);
+        dev = w.Trx.GetDevices()->GetItem(0);
+        dev->SetDbChecked(true);
+    }
+    QVERIFY(dev && dev->DbChecked());
+    // What the module holds, asked for directly: the reply line of AT+DEV.
+    auto moduleHolds = [&]() -> QString {
+        QString got;
+        auto conn = QObject::connect(&w.Trx, &TTrx::textReceived, [&](TDevice *, const QString &AsText) { got += AsText; });
+        w.Trx.SendStrToDev(dev, QStringLiteral("AT+DEV\r"));
+        QTest::qWaitFor([&] { return got.contains(QLatin1String("+OK=")) && got.endsWith(QLatin1String("\r\n")); }, 5000);
+        QObject::disconnect(conn);
+        const qsizetype at = got.indexOf(QLatin1String("+OK="));
+        return at < 0 ? got : got.mid(at + 4, got.indexOf(u'\r', at) - at - 4);
+    };
+    // Saves sent to the module: each committed edit adds one save order to the device.
+    auto sentSaves = [&] {
+        int n = 0;
+        for (int i = 0; i < dev->Orders()->Count(); ++i)
+            n += OrderAs<TSaveOrder>(dev->Orders()->GetItem(i)) != nullptr;
+        return n;
+    };
+
+    QVERIFY(w.Exec->QueryDevParams(dev));
+    TGridRow *row = w.Grid->GridRowByName("cxGrid_Cmd_DEV");
+    QVERIFY(row);
+    QTRY_COMPARE_WITH_TIMEOUT(row->Style, cxStyleQueryResultSuccess, 10000);
+    QStringList shown;
+    for (const TGridEditor &e : row->Editors)
+        shown << e.ValueText();
+    QCOMPARE(shown, (QStringList{"1", "say \"hi\", 1", "", QStringLiteral("Caf\u00e9\u00b0C")}));
+
+    // One value changed: the whole row goes back, the others exactly as read.
+    TParamRowEditor *ed = w.ClickEditor(row, 0);
+    QVERIFY(ed);
+    auto *text = qobject_cast<QLineEdit *>(ed->EditorWidget(0));
+    QVERIFY(text);
+    QTRY_VERIFY(text->hasFocus());
+    text->selectAll();
+    QTest::keyClicks(text, "2");
+    QTest::keyClick(text, Qt::Key_Tab);
+    QTRY_COMPARE_WITH_TIMEOUT(w.LogCount(QStringLiteral("设置成功-")), 1, 5000);
+    QCOMPARE(sentSaves(), 1);
+    const QString saved = QStringLiteral("2,\"say \"\"hi\"\", 1\",,Caf\u00e9\u00b0C");
+    QCOMPARE(moduleHolds(), saved);
+
+    // Typing while the replies of an expanded category arrive: nothing is committed until
+    // the operator commits, and then exactly what was typed, once.
+    if (!serial) {
+        w.Grid->SetRowExpanded(w.Grid->GridRowByName("cxGrid_Catg_more"), true);
+        ed = w.ClickEditor(row, 2);
+        QVERIFY(ed);
+        text = qobject_cast<QLineEdit *>(ed->EditorWidget(2));
+        QTRY_VERIFY(text->hasFocus());
+        QTest::keyClicks(text, "typed");
+        QTRY_COMPARE_WITH_TIMEOUT(w.LogCount(QStringLiteral("查询成功-%1-[M3]").arg(dev->DsMac())), 1, 5000);
+        QVERIFY(w.Grid->IsEditing());
+        QVERIFY(text->hasFocus());
+        QCOMPARE(text->text(), QStringLiteral("typed"));
+        QCOMPARE(sentSaves(), 1);
+        QTest::keyClicks(text, " in");
+        QTest::keyClick(text, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(w.LogCount(QStringLiteral("设置成功-")), 2, 5000);
+        QCOMPARE(sentSaves(), 2);
+        QCOMPARE(moduleHolds(), QStringLiteral("2,\"say \"\"hi\"\", 1\",\"typed in\",Caf\u00e9\u00b0C"));
+    }
+    QCOMPARE(w.LogCount(QStringLiteral("设置失败-")), 0);
 }
 
 QTEST_MAIN(TestGridNet)

@@ -20,6 +20,7 @@
 
 #include <QAbstractButton>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -53,6 +54,7 @@ private Q_SLOTS:
     void everyControlNamed();
 
 private:
+    bool MainLogHas(const QString &AsText);
     void AddDevice(const QString &AsIp);
 
     QTemporaryDir FDir;
@@ -89,6 +91,12 @@ void TestMainWindow::cleanup()
     delete FWin;
     FWin = nullptr;
     gbDebug = false;
+}
+
+bool TestMainWindow::MainLogHas(const QString &AsText)
+{
+    FWin->MainLogPane()->Flush();
+    return FWin->LogView()->toPlainText().contains(AsText);
 }
 
 void TestMainWindow::AddDevice(const QString &AsIp)
@@ -251,11 +259,17 @@ void TestMainWindow::searchParams_data()
     QTest::addColumn<QString>("word");
     QTest::addColumn<QString>("port");
     QTest::addColumn<int>("expectedPort");
-    QTest::newRow("plain") << "ABCDEFGHIJ" << "48000" << 48000;
-    QTest::newRow("not a number") << "abc" << "port" << 48899;
-    QTest::newRow("empty port") << "abc" << "" << 48899;
-    QTest::newRow("cut to 16 bits") << "abc" << "70000" << 4464;
-    QTest::newRow("hex as the settings read it") << "abc" << "$BEEF" << 0xBEEF;
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("plain") << "ABCDEFGHIJ" << "48000" << 48000 << false;
+    QTest::newRow("not a number") << "abc" << "port" << 48899 << false;
+    QTest::newRow("empty port") << "abc" << "" << 48899 << false;
+    QTest::newRow("hex as the settings read it") << "abc" << "$BEEF" << 0xBEEF << false;
+    QTest::newRow("highest port") << "abc" << "65535" << 65535 << false;
+    // Outside 1..65535: refused, the port in use stays (never cut to 16 bits).
+    QTest::newRow("above 65535") << "abc" << "70000" << 40001 << true;
+    QTest::newRow("zero") << "abc" << "0" << 40001 << true;
+    QTest::newRow("negative") << "abc" << "-1" << 40001 << true;
+    QTest::newRow("beyond 32 bits") << "abc" << "99999999999" << 40001 << true;
 }
 
 void TestMainWindow::searchParams()
@@ -263,6 +277,7 @@ void TestMainWindow::searchParams()
     QFETCH(QString, word);
     QFETCH(QString, port);
     QFETCH(int, expectedPort);
+    QFETCH(bool, refused);
     // Loaded at creation without applying.
     QCOMPARE(FWin->SearchSettings()->SearchWordEdit()->text(), QStringLiteral("MYWORD"));
     QCOMPARE(FWin->SearchSettings()->SearchPortEdit()->text(), QStringLiteral("40001"));
@@ -273,6 +288,18 @@ void TestMainWindow::searchParams()
     QCOMPARE(int(udp->iSearchPort()), expectedPort);
     QCOMPARE(IniSearch->SearchWord(), word);
     QCOMPARE(IniSearch->SearchPort(), expectedPort);
+    // A refused port says so where it was typed, and a search is refused until it is mended.
+    QLabel *refusal = FWin->SearchSettings()->PortRefusal();
+    QCOMPARE(!refusal->isHidden(), refused);
+    QCOMPARE(refusal->text().contains(QStringLiteral("1 到 65535")), refused);
+    QCOMPARE(refusal->textFormat(), Qt::PlainText);
+    if (refused) { // (an accepted port would search the host's network: not here)
+        FWin->ActionSearch()->trigger();
+        QVERIFY(MainLogHas(QStringLiteral("搜索被拒绝")));
+    }
+    FWin->SearchSettings()->SearchPortEdit()->setText("40002");
+    QVERIFY(refusal->isHidden());
+    QCOMPARE(int(udp->iSearchPort()), 40002);
     // The description line names the default word and says it is case-sensitive.
     const QString hint = FWin->SearchSettings()->SearchWordEdit()->accessibleDescription();
     QVERIFY(hint.contains(gsDefSearchWord) && hint.contains(QStringLiteral("区分大小写")));

@@ -16,6 +16,10 @@ private Q_SLOTS:
     void joinValues();
     void splitValuesIntoParams_data();
     void splitValuesIntoParams();
+    void replyValuesRoundTrip_data();
+    void replyValuesRoundTrip();
+    void looseReplyValuesKeepTheirValues_data();
+    void looseReplyValuesKeepTheirValues();
     void queryOrderText();
     void saveOrderText();
     void managerAndSearchText();
@@ -97,31 +101,97 @@ void TestOrders::splitValuesIntoParams_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("result");
+    QTest::addColumn<int>("taken");  // parameters that took a value
     // Three parameters that start with the values p0, p1, p2.
-    QTest::newRow("fewer items") << "1,2" << QStringList{"1", "2", "p2"};
-    QTest::newRow("surplus ignored") << "1,2,3,4" << QStringList{"1", "2", "3"};
-    QTest::newRow("empty item shifts") << "1,,3" << QStringList{"1", "3", "p2"};
-    QTest::newRow("quotes stay") << "\"b c\",x" << QStringList{"\"b c\"", "x", "p2"};
-    QTest::newRow("empty text") << "" << QStringList{"p0", "p1", "p2"};
+    QTest::newRow("fewer items") << "1,2" << QStringList{"1", "2", "p2"} << 2;
+    QTest::newRow("surplus ignored") << "1,2,3,4" << QStringList{"1", "2", "3"} << 3;
+    QTest::newRow("empty item keeps its place") << "1,,3" << QStringList{"1", "", "3"} << 3;
+    QTest::newRow("quotes removed") << "\"b c\",x" << QStringList{"b c", "x", "p2"} << 2;
+    QTest::newRow("empty text is one empty value") << "" << QStringList{"", "p1", "p2"} << 1;
 }
 
 void TestOrders::splitValuesIntoParams()
 {
     QFETCH(QString, text);
     QFETCH(QStringList, result);
+    QFETCH(int, taken);
     TOdrParams AParams;
     for (int i = 0; i < 3; ++i) {
         TOdrParam *AParam = AParams.Add();
-        AParam->SetParamQueried(QStringLiteral("p%1").arg(i));
+        AParam->SetParamChanged(QStringLiteral("p%1").arg(i));
         AParam->SetParamDef(QStringLiteral("d"));
     }
-    AParams.SetByIndex(0, text);
+    QCOMPARE(AParams.SetByIndex(piChanged, text), taken);
     for (int i = 0; i < 3; ++i) {
-        QCOMPARE(AParams.GetItem(i)->sParamQueried(), result.at(i));
+        QCOMPARE(AParams.GetItem(i)->sParamChanged(), result.at(i));
         QCOMPARE(AParams.GetItem(i)->sParamDef(), QStringLiteral("d"));  // other kinds untouched
     }
     QVERIFY(!AParams.GetItem(3));
     QVERIFY(!AParams.GetItem(-1));
+    // Written as queried values, exactly the parameters that took one count as read.
+    TOdrParams AFresh;
+    for (int i = 0; i < 3; ++i)
+        AFresh.Add()->SetParamDef(QStringLiteral("d"));
+    AFresh.SetByIndex(piQueried, text);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(AFresh.GetItem(i)->bQueried(), i < taken);
+}
+
+void TestOrders::replyValuesRoundTrip_data()
+{
+    // Value texts as a module writes them, and the values they hold.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("values");
+    QTest::newRow("plain") << "1,2,3" << QStringList{"1", "2", "3"};
+    QTest::newRow("empty at start") << ",2,3" << QStringList{"", "2", "3"};
+    QTest::newRow("empty in the middle") << "1,,3" << QStringList{"1", "", "3"};
+    QTest::newRow("empty at the end") << "1,2," << QStringList{"1", "2", ""};
+    QTest::newRow("only empties") << ",," << QStringList{"", "", ""};
+    QTest::newRow("a lone pair of quotes") << "\"\"" << QStringList{""};
+    QTest::newRow("blank quoted") << "\"b c\",d" << QStringList{"b c", "d"};
+    QTest::newRow("leading blank quoted") << "\" a\"" << QStringList{" a"};
+    QTest::newRow("comma inside quotes") << "\"x,y\",z" << QStringList{"x,y", "z"};
+    QTest::newRow("quotes inside") << "\"say \"\"hi\"\"\",1" << QStringList{"say \"hi\"", "1"};
+    QTest::newRow("a quote alone") << "\"\"\"\"" << QStringList{"\""};
+    QTest::newRow("quoted empty among others") << "a,\"\"\"\",," << QStringList{"a", "\"", "", ""};
+    QTest::newRow("tab quoted") << "\"a\tb\"" << QStringList{"a\tb"};
+    QTest::newRow("single quotes are text") << "it's,'x,y'" << QStringList{"it's", "'x", "y'"};
+    QTest::newRow("bytes above 0x7F") << QStringLiteral("Caf\u00e9,\u00ff\u0080") << QStringList{"Caf\u00e9", "\u00ff\u0080"};
+}
+
+void TestOrders::replyValuesRoundTrip()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, values);
+    QCOMPARE(TOdrParams::SplitCommaText(text), values);
+    // Read into parameters and joined for a save: the very text the module sent.
+    TOdrParams AParams;
+    for (int i = 0; i < values.size(); ++i)
+        AParams.Add();
+    QCOMPARE(AParams.SetByIndex(piQueried, text), int(values.size()));
+    QCOMPARE(AParams.GetByIndex(piQueried), text);
+}
+
+void TestOrders::looseReplyValuesKeepTheirValues_data()
+{
+    // Texts no join writes: taken as they stand, so saving them back keeps the values.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("values");
+    QTest::newRow("blank unquoted") << "a b,c" << QStringList{"a b", "c"};
+    QTest::newRow("unterminated quote") << "\"abc" << QStringList{"\"abc"};
+    QTest::newRow("unterminated quote with comma") << "\"a,b" << QStringList{"\"a", "b"};
+    QTest::newRow("text after the closing quote") << "\"a\"b,c" << QStringList{"\"a\"b", "c"};
+    QTest::newRow("quote inside a plain value") << "a\"b" << QStringList{"a\"b"};
+    QTest::newRow("needless quotes") << "\"abc\"" << QStringList{"abc"};
+}
+
+void TestOrders::looseReplyValuesKeepTheirValues()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, values);
+    QCOMPARE(TOdrParams::SplitCommaText(text), values);
+    const QString joined = TOdrParams::JoinCommaText(std::vector<QString>(values.begin(), values.end()));
+    QCOMPARE(TOdrParams::SplitCommaText(joined), values);
 }
 
 void TestOrders::queryOrderText()

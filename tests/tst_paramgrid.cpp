@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QApplication>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -104,6 +105,8 @@ private Q_SLOTS:
     void editorKindsAndInitialValues();
     void stylesOfValueCells();
     void rowEditorCommitsEachKind();
+    void radioArrowsSaveOnceWhenCommitted_data();
+    void radioArrowsSaveOnceWhenCommitted();
     void clickMarkAndExportMarks();
     void catalogueErrorKeepsRowsBuilt();
 
@@ -318,9 +321,10 @@ void TestParamGrid::editorKindsAndInitialValues()
     QVERIFY(value.flags() & Qt::ItemIsEditable);
     QCOMPARE(TParamGrid::GetsCmdWordByGridRow(sock), QStringLiteral("SOCK"));
     QCOMPARE(TParamGrid::GetsParamsByGridRow(sock), QStringLiteral("UDP,q,8899"));
-    // Once the parameters are gone the row has no command word.
+    // The row keeps its command word when the parameters are gone (an export after a search).
     FGrid->ForgetDevice();
-    QCOMPARE(TParamGrid::GetsCmdWordByGridRow(sock), QString());
+    QCOMPARE(TParamGrid::GetsCmdWordByGridRow(sock), QStringLiteral("SOCK"));
+    QVERIFY(!sock->Editors.front().Param);
     QCOMPARE(FGrid->Device(), nullptr);
 }
 
@@ -420,6 +424,54 @@ void TestParamGrid::rowEditorCommitsEachKind()
     TRadioGroupEdit lone({"ON", "OFF"});
     lone.SetValue(QStringLiteral("on"));
     QVERIFY(!lone.Button(0)->isChecked() && !lone.Button(1)->isChecked());
+}
+
+void TestParamGrid::radioArrowsSaveOnceWhenCommitted_data()
+{
+    QTest::addColumn<QString>("finish");
+    QTest::addColumn<int>("commits");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("Enter") << "Enter" << 1 << "'a,b'";
+    QTest::newRow("Tab") << "Tab" << 1 << "'a,b'";
+    QTest::newRow("Shift+Tab") << "Backtab" << 1 << "'a,b'";
+    QTest::newRow("focus to another editor") << "focus" << 1 << "'a,b'";
+    QTest::newRow("Escape") << "Escape" << 0 << "UDP";
+}
+
+void TestParamGrid::radioArrowsSaveOnceWhenCommitted()
+{
+    QFETCH(QString, finish);
+    QFETCH(int, commits);
+    QFETCH(QString, value);
+    FGrid->show();
+    FGrid->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(FGrid.get()));
+    TParamGridModel *m = FGrid->Model();
+    TGridRow *sock = FGrid->GridRowByName("cxGrid_Cmd_SOCK");
+    QSignalSpy spy(m, &TParamGridModel::editValueCommitted);
+    const QModelIndex v = m->IndexOf(sock, TParamGridModel::ColValue);
+    FGrid->scrollTo(v);
+    const auto rects = TParamRowEditor::EditorRects(FGrid->visualRect(v), 3, TParamRowEditor::SeparatorWidth(FGrid->fontMetrics()));
+    QTest::mouseClick(FGrid->viewport(), Qt::LeftButton, {}, rects[0].center());
+    TParamRowEditor *ed = FGrid->Delegate()->OpenEditor();
+    QVERIFY(ed);
+    auto *radio = qobject_cast<TRadioGroupEdit *>(ed->EditorWidget(0));
+    QVERIFY(radio);
+    QTRY_VERIFY(radio->Button(2)->hasFocus()); // the chosen "UDP"
+    // Three steps with the arrow keys: the choice moves, nothing is saved yet.
+    for (const int key : {Qt::Key_Up, Qt::Key_Up, Qt::Key_Down})
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    QCOMPARE(spy.size(), 0);
+    QCOMPARE(sock->Editors[0].ValueText(), QStringLiteral("UDP"));
+    QVERIFY(radio->Button(1)->isChecked() && radio->Button(1)->hasFocus());
+    if (finish == "focus")
+        ed->EditorWidget(2)->setFocus();
+    else
+        QTest::keyClick(QApplication::focusWidget(),
+                        finish == "Enter" ? Qt::Key_Return : finish == "Tab" ? Qt::Key_Tab
+                                                          : finish == "Backtab" ? Qt::Key_Backtab : Qt::Key_Escape);
+    QCOMPARE(spy.size(), commits);
+    QCOMPARE(sock->Editors[0].ValueText(), value);
 }
 
 void TestParamGrid::clickMarkAndExportMarks()

@@ -289,9 +289,11 @@ void TstUartTrx::bytesOutsideAsciiSurvive()
     trx.SetTrxParam(Settings(pty.SlavePath()));
     QVERIFY(trx.SetIsActive(true));
     TDevice *dev = trx.GetCurrentDev();
-    QVERIFY(trx.SendStrToDev(dev, QStringLiteral("AT+NAME=Caf\u00e9\u4e2d\r")));
-    // One byte per character: U+00E9 is byte E9; a character beyond one byte becomes '?'.
-    QTRY_COMPARE_WITH_TIMEOUT(pty.Received(), QByteArray("AT+NAME=Caf\xE9?\r"), 5000);
+    // A character beyond one byte is refused before anything is sent.
+    QVERIFY(!trx.SendStrToDev(dev, QStringLiteral("AT+NAME=Caf\u00e9\u4e2d\r")));
+    // One byte per character: U+00E9 is byte E9.
+    QVERIFY(trx.SendStrToDev(dev, QStringLiteral("AT+NAME=Caf\u00e9\r")));
+    QTRY_COMPARE_WITH_TIMEOUT(pty.Received(), QByteArray("AT+NAME=Caf\xE9\r"), 5000);
 
     TQueryOrder *name = AddQuery(dev, QStringLiteral("NAME"), 1);
     QVERIFY(pty.Write("AT+NAME\r\n+OK=Caf\xE9\xFF\r\n"));

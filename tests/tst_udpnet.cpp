@@ -269,8 +269,11 @@ void TestUdpNet::trafficLog()
         if (l.sText.startsWith(QLatin1String("ERR=-1")))
             red = l.bBold && l.colour == TrLogColour::Rgb(255, 0, 0);
     QVERIFY(red);
-    // é left as a question mark.
-    QVERIFY(LogHas(pane, QStringLiteral("AT+?")));
+    // é went as its own byte; a character no byte can carry is refused, nothing sent.
+    QVERIFY(LogHas(pane, QStringLiteral("AT+\u00e9")));
+    QVERIFY(!trx.SendStrToDev(dev, QStringLiteral("AT+NAME=\u4e2d\r")));
+    QVERIFY(LogHas(pane, QStringLiteral("无法按单字节发送的字符 \"\u4e2d\"")));
+    QVERIFY(!LogHas(pane, QStringLiteral("AT+NAME=")));
 
     // CAN status reports stay out of the log unless debug mode is on; then every datagram
     // also gets a hexadecimal line.
@@ -326,9 +329,9 @@ void TestUdpNet::sendThroughChosenBinding()
     QTRY_COMPARE_WITH_TIMEOUT(drain(), 2, 5000);
     QCOMPARE(from, (QStringList{"198.18.1.1", "198.18.2.1"}));
 
-    // Received bytes above 0x7F become U+FFFD; the binding tells where they arrived.
+    // Received bytes above 0x7F keep their code; the binding tells where they arrived.
     peer->writeDatagram(QByteArray("A\xB0"), QHostAddress(QStringLiteral("198.18.1.1")), 48899);
-    QTRY_COMPARE_WITH_TIMEOUT(reads, QStringList{QStringLiteral("0:A\uFFFD")}, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(reads, QStringList{QStringLiteral("0:A\u00B0")}, 5000);
     QVERIFY(LogHas(pane, QStringLiteral("198.18.1.1:48899 <- 198.18.1.2:5000")));
 
     // Two peers in turn through one binding: each datagram is sent to, and labelled with,

@@ -181,6 +181,38 @@
         <source>发送</source>
         <translation>Sending</translation>
     </message>
+    <message>
+        <source>未收到回复</source>
+        <translation>no answer received</translation>
+    </message>
+    <message>
+        <source>设置失败-%1-[%2]: %3</source>
+        <translation>Setting failed-%1-[%2]: %3</translation>
+    </message>
+    <message>
+        <source>超时未收到回复</source>
+        <translation>no answer within the time limit</translation>
+    </message>
+    <message>
+        <source>含有无法发送的字符 &quot;%1&quot;</source>
+        <translation>holds the character &quot;%1&quot;, which cannot be sent</translation>
+    </message>
+    <message>
+        <source>参数未保存: %1[%2] 的值含有无法发送的字符 &quot;%3&quot;, 模块只接受单字节字符</source>
+        <translation>Parameter not saved: the value of %1[%2] holds the character &quot;%3&quot;, which cannot be sent; modules take single-byte characters only</translation>
+    </message>
+    <message>
+        <source>未从设备读取</source>
+        <translation>not read from the device</translation>
+    </message>
+    <message>
+        <source>参数未保存: [%1] 的 %2 未从设备读取, 保存会用默认值覆盖设备的设置; 请先读取参数</source>
+        <translation>Parameter not saved: %2 of [%1] not read from the device; saving would overwrite its settings with defaults. Read the parameters first</translation>
+    </message>
+    <message>
+        <source>发送失败</source>
+        <translation>sending failed</translation>
+    </message>
 </context>
 <context>
     <name>uDevFwUp</name>
@@ -632,6 +664,10 @@ Path: %3</translation>
         <source>搜索设备出错</source>
         <translation>Searching for devices failed</translation>
     </message>
+    <message>
+        <source>搜索被拒绝: %1</source>
+        <translation>Search refused: %1</translation>
+    </message>
 </context>
 <context>
     <name>uMainTools</name>
@@ -714,6 +750,10 @@ Path: %3</translation>
     <message>
         <source>默认端口号为：%1</source>
         <translation>Default port: %1</translation>
+    </message>
+    <message>
+        <source>端口号 %1 无效: 必须是 1 到 65535 之间的整数; 仍使用端口 %2</source>
+        <translation>Port number %1 is invalid: it must be a whole number from 1 to 65535; port %2 stays in use</translation>
     </message>
 </context>
 <context>
@@ -810,6 +850,10 @@ Path: %3</translation>
         <source>批量发送</source>
         <translation>Batch sending</translation>
     </message>
+    <message>
+        <source>未发送: 文本含有无法按单字节发送的字符 &quot;%1&quot;</source>
+        <translation>Not sent: the text holds the character &quot;%1&quot;, which cannot be sent as a single byte</translation>
+    </message>
 </context>
 <context>
     <name>uUartTrx</name>
@@ -849,6 +893,10 @@ Path: %3</translation>
     <message>
         <source>接收的数据报超过 %1 字节的接收缓冲区, 已丢弃: %2:%3 &lt;- %4:%5</source>
         <translation>A datagram larger than the %1-byte receive buffer was dropped: %2:%3 &lt;- %4:%5</translation>
+    </message>
+    <message>
+        <source>未发送: 文本含有无法按单字节发送的字符 &quot;%1&quot;</source>
+        <translation>Not sent: the text holds the character &quot;%1&quot;, which cannot be sent as a single byte</translation>
     </message>
 </context>
 <context>

@@ -22,6 +22,7 @@ void TOdrParam::SetByIndex(int AIndex, const QString &AValue)
         break;
     case piQueried:
         FsParamQueried = AValue;
+        FbQueried = true;
         break;
     case piChanged:
         FsParamChanged = AValue;
@@ -81,11 +82,57 @@ QString TOdrParams::GetByIndex(int AIndex) const
     return JoinCommaText(AValues);
 }
 
-void TOdrParams::SetByIndex(int AIndex, const QString &AValue)
+QStringList TOdrParams::SplitCommaText(const QString &AsText)
 {
-    const QStringList AItems = SplitComma(AValue);
-    for (int k = 0; k < AItems.size() && k < Count(); ++k)
+    QStringList AItems;
+    const qsizetype n = AsText.size();
+    qsizetype i = 0;
+    while (true) {
+        const qsizetype iStart = i;
+        QString sItem;
+        bool bQuoted = false;
+        if (i < n && AsText[i] == QLatin1Char('"')) {
+            // A quoted item: up to the quote that is not doubled; it counts as quoted only
+            // when that quote ends the item.
+            qsizetype j = i + 1;
+            while (j < n) {
+                if (AsText[j] == QLatin1Char('"')) {
+                    if (j + 1 < n && AsText[j + 1] == QLatin1Char('"')) {
+                        sItem += QLatin1Char('"');
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                sItem += AsText[j];
+                ++j;
+            }
+            if (j < n && (j + 1 == n || AsText[j + 1] == QLatin1Char(','))) {
+                bQuoted = true;
+                i = j + 1;
+            }
+        }
+        if (!bQuoted) {
+            i = iStart;
+            while (i < n && AsText[i] != QLatin1Char(','))
+                ++i;
+            sItem = AsText.mid(iStart, i - iStart);
+        }
+        AItems.append(sItem);
+        if (i >= n)
+            break;
+        ++i;  // past the comma; a comma at the very end gives a last empty item
+    }
+    return AItems;
+}
+
+int TOdrParams::SetByIndex(int AIndex, const QString &AValue)
+{
+    const QStringList AItems = SplitCommaText(AValue);
+    int k = 0;
+    for (; k < AItems.size() && k < Count(); ++k)
         FItems[size_t(k)]->SetByIndex(AIndex, AItems[k]);
+    return k;
 }
 
 bool TOdrParams::bIsParamsChanged() const

@@ -44,6 +44,9 @@ public:
 
     // The queried and the changed value differ (exact comparison).
     bool bIsChanged() const { return FsParamQueried != FsParamChanged; }
+    // A value was read from the module into sParamQueried (a fresh parameter holds only
+    // the catalogue's default).
+    bool bQueried() const { return FbQueried; }
 
 private:
     QString FsParamOwnCmd;
@@ -55,6 +58,7 @@ private:
     QString FsParamDef;
     QString FsParamQueried;
     QString FsParamChanged;
+    bool FbQueried = false;
 };
 
 class TOdrParams
@@ -71,11 +75,12 @@ public:
     TOdrParam *GetItem(int AIndex) const;
     void Clear() { FItems.clear(); }
 
-    // The same-indexed value of every parameter joined as comma text.
+    // The same-indexed value of every parameter joined as comma text (JoinCommaText).
     QString GetByIndex(int AIndex) const;
-    // Splits AValue with SplitComma and gives item k to parameter k; surplus items are
-    // ignored, parameters without an item keep their value.
-    void SetByIndex(int AIndex, const QString &AValue);
+    // Splits AValue with SplitCommaText and gives item k to parameter k; surplus items are
+    // ignored, parameters without an item keep their value. Returns how many parameters
+    // took a value.
+    int SetByIndex(int AIndex, const QString &AValue);
 
     QString sParamsDef() const { return GetByIndex(piDef); }
     QString sParamsQueried() const { return GetByIndex(piQueried); }
@@ -91,6 +96,14 @@ public:
     // comma or a double quote are double-quoted (inner quotes doubled); a single empty
     // value gives "".
     static QString JoinCommaText(const std::vector<QString> &AValues);
+    // The inverse of JoinCommaText: the text is cut at every comma outside a quoted item, so
+    // empty items stay in their place (1,,3 gives three values; an empty text one empty
+    // value). An item that is wholly in double quotes (the opening quote first, the closing
+    // one right before the comma or the end) loses them and has its doubled quotes undone;
+    // any other item, blanks and quotes included, is taken as it stands.
+    // SplitCommaText(JoinCommaText(v)) == v for every non-empty list v, so values read from a
+    // module go back to it unchanged.
+    static QStringList SplitCommaText(const QString &AsText);
 
 private:
     std::vector<std::unique_ptr<TOdrParam>> FItems;

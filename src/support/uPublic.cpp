@@ -162,6 +162,15 @@ QByteArray StrToBytes(const QString &AsText)
     return AsText.toLatin1();
 }
 
+qsizetype FirstNonByteChar(const QString &AsText)
+{
+    const char16_t *p = reinterpret_cast<const char16_t *>(AsText.utf16());
+    for (qsizetype i = 0; i < AsText.size(); ++i)
+        if (p[i] > 0xFF)
+            return i;
+    return -1;
+}
+
 QString BufToHexStr(const void *ABuf, int ACount, const QString &AsSep)
 {
     if (!ABuf || ACount <= 0)

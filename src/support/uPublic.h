@@ -52,10 +52,15 @@ bool TryStrToInt32(const QString &AsText, qint32 &AiValue);
 // ---- bytes and hexadecimal text --------------------------------------------------------
 // Bytes and text map one to one: each byte is one character (Latin-1 both ways).
 
+// Every transport and every file of one byte per character uses these two, so that what
+// was read goes back byte for byte.
 QString BufToStr(const void *ABuf, int ACount);
 QString BytesToStr(const QByteArray &ABytes);
-// Characters above U+00FF cannot travel as one byte; they become '?'.
+// Characters above U+00FF have no byte: senders refuse such texts first (FirstNonByteChar);
+// here they would become '?'.
 QByteArray StrToBytes(const QString &AsText);
+// Position of the first character above U+00FF (one no byte can carry), -1 when none.
+qsizetype FirstNonByteChar(const QString &AsText);
 
 // Two upper-case hex digits per byte, each followed by AsSep (also after the last one).
 QString BufToHexStr(const void *ABuf, int ACount, const QString &AsSep);

@@ -90,6 +90,13 @@ bool TTrx::SendStrToDev(TDevice *ADev, const QString &AsStr)
 {
     if (!ADev)
         return false;
+    // Every transport carries one byte per character: a character no byte can carry is
+    // refused here, never sent as something else.
+    const qsizetype bad = FirstNonByteChar(AsStr);
+    if (bad >= 0) {
+        DoLogWarn(QCoreApplication::translate("uTRX", "未发送: 文本含有无法按单字节发送的字符 \"%1\"").arg(AsStr.at(bad)));
+        return false;
+    }
     return DoSendStrToDev(ADev, AsStr);
 }
 

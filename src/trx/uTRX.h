@@ -26,7 +26,8 @@ public:
 
     TDevices *Devices() { return &FDevices; }
 
-    // Slots 10 to 18 of ISend; overridable by the transports.
+    // Slots 10 to 18 of ISend; overridable by the transports. A text holding a character
+    // that no byte can carry (above U+00FF) is refused with a warning, never sent.
     bool SendStrToDev(TDevice *ADev, const QString &AsStr) override;
     bool SendOrderToDev(TDevice *ADev, TOrder *AOrder) override;
     bool SendOrdersToDev(TDevice *ADev, TOrders *AOrders, quint16 AiMaxSendCount, qint32 AiDelayMs) override;

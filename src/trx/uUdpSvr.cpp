@@ -57,24 +57,12 @@ TUdpSvr::~TUdpSvr()
 
 QString TUdpSvr::BytesToText(const QByteArray &ABytes)
 {
-    const qsizetype n = ABytes.size();
-    QString out(n, Qt::Uninitialized);
-    const uchar *from = reinterpret_cast<const uchar *>(ABytes.constData());
-    char16_t *to = reinterpret_cast<char16_t *>(out.data());
-    for (qsizetype i = 0; i < n; ++i)
-        to[i] = from[i] > 0x7F ? char16_t(QChar::ReplacementCharacter) : char16_t(from[i]);
-    return out;
+    return BytesToStr(ABytes);
 }
 
 QByteArray TUdpSvr::TextToBytes(const QString &AsText)
 {
-    const qsizetype n = AsText.size();
-    QByteArray out(n, Qt::Uninitialized);
-    const char16_t *from = reinterpret_cast<const char16_t *>(AsText.utf16());
-    char *to = out.data();
-    for (qsizetype i = 0; i < n; ++i)
-        to[i] = from[i] > 0x7F ? '?' : char(from[i]);
-    return out;
+    return StrToBytes(AsText);
 }
 
 bool TUdpSvr::MayBeCanPacket(const QByteArray &AData)
@@ -226,6 +214,15 @@ bool TUdpSvr::SearchDev(const QString &AsKey, quint16 AiPort)
 
 bool TUdpSvr::SendStrTo(const QString &AIP, quint16 APort, const QString &AsStr, int AiBindingIndex)
 {
+    const qsizetype bad = FirstNonByteChar(AsStr);
+    if (bad >= 0) {
+        FsLastError = QStringLiteral("the text holds a character that no byte can carry (U+%1)")
+                          .arg(AsStr.at(bad).unicode(), 4, 16, QLatin1Char('0'));
+        DoLog(QCoreApplication::translate("uUdpSvr", "未发送: 文本含有无法按单字节发送的字符 \"%1\"")
+                  .arg(AsStr.at(bad)),
+              ltWarn, QString(), haUnknow);
+        return false;
+    }
     return SendBufTo(AIP, APort, TextToBytes(AsStr), AiBindingIndex);
 }
 

@@ -48,7 +48,8 @@ public:
     bool SearchDev(const QString &AsKey, quint16 AiPort);
     // One datagram: through binding AiBindingIndex when it is a valid position, else
     // through every binding in list order. False (reason in LastError, logged as a
-    // warning) when a send failed; the remaining bindings are then not tried.
+    // warning) when a send failed; the remaining bindings are then not tried. A text with a
+    // character that no byte can carry is refused the same way, before anything is sent.
     bool SendStrTo(const QString &AIP, quint16 APort, const QString &AsStr, int AiBindingIndex);
     bool SendBufTo(const QString &AIP, quint16 APort, const QByteArray &ABuffer, int AiBindingIndex);
 
@@ -64,8 +65,8 @@ public:
     // Where the local addresses come from (GetLocalIpList unless replaced).
     void SetLocalIpSource(TLocalIpSource ASource) { FLocalIps = std::move(ASource); }
 
-    // One byte per character: received bytes above 0x7F become U+FFFD; sent characters
-    // above 0x7F become '?'.
+    // One byte per character, byte-transparent both ways (BytesToStr / StrToBytes): what a
+    // module sent comes back to it unchanged.
     static QString BytesToText(const QByteArray &ABytes);
     static QByteArray TextToBytes(const QString &AsText);
     // False when the text cannot be a CAN status packet (its first non-space character is

@@ -8,6 +8,7 @@
 #include "catalogue/uDmSql.h"
 #include "model/uDevice.h"
 #include "support/uIniOpt.h"
+#include "support/uPublic.h"
 #include "support/uRichEditCtrl.h"
 #include "trx/uTRX.h"
 
@@ -30,6 +31,8 @@ TCmdExec::TCmdExec(TParamGrid *AGrid, QObject *AParent) : QObject(AParent), FGri
     FGrid->SetCatalogue(FDm);   // none until SetCatalogue
     connect(FGrid, &TParamGrid::categoryExpanded, this, &TCmdExec::QueryCatgCmds);
     connect(FGrid->Model(), &TParamGridModel::editValueCommitted, this, &TCmdExec::ParamsEditValueChanged);
+    FSaveTimer.setSingleShot(true);
+    connect(&FSaveTimer, &QTimer::timeout, this, &TCmdExec::OnSaveWaitOver);
 }
 
 TCmdExec::~TCmdExec() = default;
@@ -81,6 +84,13 @@ void TCmdExec::SetCatalogue(TDataModuleSql *ADm)
 
 void TCmdExec::SetTrx(TTrx *ATrx)
 {
+    // Answers to saves sent through the old transceiver can no longer arrive.
+    if (ATrx != FTrx) {
+        if (ATrx)
+            FailPendingSaves(QCoreApplication::translate("uCmdExec", "未收到回复"));
+        FPendingSaves.clear();
+        FSaveTimer.stop();
+    }
     for (const auto &c : FTrxConns)
         disconnect(c);
     FTrxConns.clear();
@@ -122,8 +132,73 @@ void TCmdExec::AttachSendBox(QWidget *ABox, QAbstractButton *AButton, QAction *A
 
 void TCmdExec::OnDevicesAboutToReset()
 {
-    // The rows stay on screen; what they refer to is about to go.
+    // The rows stay on screen; what they refer to is about to go, and with it every save
+    // that still waits for its answer.
+    FailPendingSaves(QCoreApplication::translate("uCmdExec", "未收到回复"));
     FGrid->ForgetDevice();
+}
+
+void TCmdExec::ReportSaveFailure(const QString &AsMac, const QString &AsCmd, const QString &AsWhy)
+{
+    LogWarn(QCoreApplication::translate("uCmdExec", "设置失败-%1-[%2]: %3").arg(AsMac, AsCmd, AsWhy));
+    if (TGridRow *row = FGrid->GridRowByName(TQueryOrder::GetCmdRowName(AsCmd)))
+        FGrid->Model()->SetStyle(row, cxStyleQueryResultFailure);
+}
+
+void TCmdExec::ForgetPendingSave(const TSaveOrder *AOrder)
+{
+    FPendingSaves.erase(std::remove_if(FPendingSaves.begin(), FPendingSaves.end(),
+                                       [AOrder](const TPendingSave &APending) { return APending.Order == AOrder; }),
+                        FPendingSaves.end());
+    RestartSaveTimer();
+}
+
+void TCmdExec::FailPendingSaves(const QString &AsWhy, const TDevice *ADev)
+{
+    std::vector<TPendingSave> failed;
+    std::vector<TPendingSave> kept;
+    for (TPendingSave &p : FPendingSaves)
+        (ADev && p.Dev != ADev ? kept : failed).push_back(std::move(p));
+    FPendingSaves = std::move(kept);
+    RestartSaveTimer();
+    // Only the texts are used: the devices and orders may be gone already.
+    for (const TPendingSave &p : failed)
+        ReportSaveFailure(p.sMac, p.sCmd, AsWhy);
+}
+
+void TCmdExec::RestartSaveTimer()
+{
+    if (FPendingSaves.empty()) {
+        FSaveTimer.stop();
+        return;
+    }
+    qint64 next = FPendingSaves.front().Due.remainingTime();
+    for (const TPendingSave &p : FPendingSaves)
+        next = std::min(next, p.Due.remainingTime());
+    FSaveTimer.start(int(std::clamp<qint64>(next, 0, FiSaveReplyWaitMs)));
+}
+
+void TCmdExec::OnSaveWaitOver()
+{
+    std::vector<TPendingSave> over;
+    std::vector<TPendingSave> kept;
+    for (TPendingSave &p : FPendingSaves)
+        (p.Due.hasExpired() ? over : kept).push_back(std::move(p));
+    FPendingSaves = std::move(kept);
+    RestartSaveTimer();
+    TDevices *devs = FTrx ? FTrx->GetDevices() : nullptr;
+    for (const TPendingSave &p : over) {
+        // The order still exists (a search or a new read would have reported it already):
+        // it failed. An answer that comes later is still judged and logged.
+        bool alive = false;
+        for (int i = 0; devs && !alive && i < devs->Count(); ++i)
+            if (devs->GetItem(i) == p.Dev)
+                for (int k = 0; !alive && k < p.Dev->Orders()->Count(); ++k)
+                    alive = p.Dev->Orders()->GetItem(k) == p.Order;
+        if (alive)
+            p.Order->SetOrderStatus(osFailure);
+        ReportSaveFailure(p.sMac, p.sCmd, QCoreApplication::translate("uCmdExec", "超时未收到回复"));
+    }
 }
 
 bool TCmdExec::QueryDevParams(TDevice *ADev)
@@ -146,7 +221,9 @@ bool TCmdExec::QueryDevParams(TDevice *ADev)
             LogWarn(QCoreApplication::translate("uCmdExec", "读取参数失败: 参数数据库未打开"));
             return;
         }
-        // The grid's editors refer to this device's parameters, which are rebuilt now.
+        // The grid's editors refer to this device's parameters, which are rebuilt now; the
+        // device's saves go with its orders, so their answers can no longer be matched.
+        FailPendingSaves(QCoreApplication::translate("uCmdExec", "未收到回复"), ADev);
         if (FGrid->Device() == ADev)
             FGrid->ForgetDevice();
         QString error;
@@ -223,7 +300,9 @@ void TCmdExec::ShowQueryResult(TDevice *ADev, TQueryOrder *AOrder)
         TGridRow *row = FGrid->GridRowByName(TQueryOrder::GetCmdRowName(AOrder->sCmdWord()));
         if (!row)
             return;
-        if (FGrid->isVisible() && FGrid->isEnabled()) {
+        // The row comes into view, unless the operator is typing in the grid: moving the
+        // current row would close the open editors and commit their half-typed text.
+        if (FGrid->isVisible() && FGrid->isEnabled() && !FGrid->IsEditing()) {
             const QModelIndex idx = model->IndexOf(row);
             FGrid->setCurrentIndex(idx);
             FGrid->scrollTo(idx);
@@ -246,8 +325,10 @@ void TCmdExec::ShowQueryResult(TDevice *ADev, TQueryOrder *AOrder)
         }
         model->SetStyle(row, style);
         const TOdrParams *params = AOrder->Params();
-        for (int i = 0; i < params->Count() && i < int(row->Editors.size()); ++i)
-            model->SetEditorValue(row, i, params->GetItem(i)->sParamQueried());
+        for (int i = 0; i < params->Count() && i < int(row->Editors.size()); ++i) {
+            const TOdrParam *p = params->GetItem(i);
+            model->ShowReadValue(row, i, p->sParamQueried(), p->bQueried());
+        }
         FGrid->viewport()->update();
     });
 }
@@ -256,10 +337,46 @@ void TCmdExec::ShowSaveResult(TDevice *ADev, TSaveOrder *AOrder)
 {
     if (!ADev || !AOrder)
         return;
-    if (AOrder->OrderStatus() == osFailure)
+    ForgetPendingSave(AOrder);
+    if (AOrder->OrderStatus() == osFailure) {
         LogWarn(QCoreApplication::translate("uCmdExec", "设置失败-%1-[%2]").arg(ADev->DsMac(), AOrder->sCmdWord()));
-    else if (AOrder->OrderStatus() == osSuccess)
+    } else if (AOrder->OrderStatus() == osSuccess) {
         LogOk(QCoreApplication::translate("uCmdExec", "设置成功-%1-[%2]").arg(ADev->DsMac(), AOrder->sCmdWord()));
+        // A save that had been given up for lost was answered after all.
+        TGridRow *row = FGrid->GridRowByName(TQueryOrder::GetCmdRowName(AOrder->sCmdWord()));
+        if (row && row->Style == cxStyleQueryResultFailure)
+            FGrid->Model()->SetStyle(row, cxStyleQueryResultSuccess);
+    }
+}
+
+bool TCmdExec::RowSendable(TGridRow *ARow)
+{
+    TParamGridModel *model = FGrid->Model();
+    for (int k = 0; k < int(ARow->Editors.size()); ++k) {
+        const QString value = ARow->Editors[size_t(k)].ValueText();
+        const qsizetype bad = FirstNonByteChar(value);
+        if (bad < 0)
+            continue;
+        const QString ch = value.mid(bad, value.at(bad).isHighSurrogate() ? 2 : 1);
+        model->SetEditorRefused(ARow, k, QCoreApplication::translate("uCmdExec", "含有无法发送的字符 \"%1\"").arg(ch));
+        LogWarn(QCoreApplication::translate("uCmdExec", "参数未保存: %1[%2] 的值含有无法发送的字符 \"%3\", 模块只接受单字节字符")
+                        .arg(ARow->Editors[size_t(k)].sCaption, ARow->sCmdWord, ch));
+        return false;
+    }
+    QStringList unread;
+    for (int k = 0; k < int(ARow->Editors.size()); ++k) {
+        if (ARow->Editors[size_t(k)].bKnown)
+            continue;
+        unread << ARow->Editors[size_t(k)].sCaption;
+        model->SetEditorRefused(ARow, k, QCoreApplication::translate("uCmdExec", "未从设备读取"));
+    }
+    if (unread.isEmpty())
+        return true;
+    // A save sends every value of the row: defaults shown in place of the module's values
+    // would overwrite settings the operator never touched.
+    LogWarn(QCoreApplication::translate("uCmdExec", "参数未保存: [%1] 的 %2 未从设备读取, 保存会用默认值覆盖设备的设置; 请先读取参数")
+                    .arg(ARow->sCmdWord, unread.join(QStringLiteral("、"))));
+    return false;
 }
 
 void TCmdExec::ParamsEditValueChanged(TGridRow *ARow, int AiEditor)
@@ -274,6 +391,8 @@ void TCmdExec::ParamsEditValueChanged(TGridRow *ARow, int AiEditor)
             LogWarn(QCoreApplication::translate("uCmdExec", "参数未保存: 设备列表已刷新, 请重新读取设备参数"));
             return;
         }
+        if (!RowSendable(ARow))
+            return;
         p->SetParamChanged(e.Value.isNull() ? p->sParamQueried() : e.ValueText());
         LogHint(QStringLiteral("%1[%2]:%3 -> %4").arg(e.sCaption, p->sParamOwnCmd(), p->sParamQueried(), p->sParamChanged()));
         if (!FTrx)
@@ -286,9 +405,19 @@ void TCmdExec::ParamsEditValueChanged(TGridRow *ARow, int AiEditor)
             if (!dev->DbChecked())
                 continue;
             TSaveOrder *save = dev->Orders()->AddSave(cmd, values);
-            FTrx->SendOrderToDev(dev, save);
+            // Waiting from before the send: a serial send pumps messages, and the answer may
+            // arrive inside it.
+            const QString mac = dev->DsMac();
+            FPendingSaves.push_back({dev, save, mac, cmd, QDeadlineTimer(FiSaveReplyWaitMs)});
+            RestartSaveTimer();
+            const bool sent = FTrx->SendOrderToDev(dev, save);
             if (!FTrx)
                 return;
+            if (!sent && std::any_of(FPendingSaves.begin(), FPendingSaves.end(),
+                                     [save](const TPendingSave &APending) { return APending.Order == save; })) {
+                ForgetPendingSave(save);
+                ReportSaveFailure(mac, cmd, QCoreApplication::translate("uCmdExec", "发送失败"));
+            }
         }
     });
 }

@@ -9,9 +9,13 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
+
+#include <vector>
 
 class QWidget;
 class TDataModuleSql;
@@ -60,7 +64,30 @@ public:
     // The text the send box sends for a typed text ("\r\n" after AT texts without a line end).
     static QString FreeTextToSend(const QString &AsText);
 
+    // How long a save waits for its answer before it counts as failed (default 3000 ms).
+    void SetSaveReplyWaitMs(int AiMs) { FiSaveReplyWaitMs = AiMs; }
+    int PendingSaveCount() const { return int(FPendingSaves.size()); }
+
 private:
+    // A save sent and not yet answered.
+    struct TPendingSave
+    {
+        TDevice *Dev;
+        TSaveOrder *Order;
+        QString sMac;
+        QString sCmd;
+        QDeadlineTimer Due;
+    };
+    void ForgetPendingSave(const TSaveOrder *AOrder);
+    // Every pending save (of ADev only, when given) is reported as failed for AsWhy.
+    void FailPendingSaves(const QString &AsWhy, const TDevice *ADev = nullptr);
+    void ReportSaveFailure(const QString &AsMac, const QString &AsCmd, const QString &AsWhy);
+    void OnSaveWaitOver();
+    void RestartSaveTimer();
+    // The row's values when they may be saved; otherwise the refusal is logged, the
+    // editors concerned are marked, and false is returned.
+    bool RowSendable(TGridRow *ARow);
+
     void LogWarn(const QString &AsText);
     void LogOk(const QString &AsText);
     void LogHint(const QString &AsText);
@@ -78,4 +105,7 @@ private:
     QPointer<QAbstractButton> FSendButton;
     QPointer<QAction> FSendAction;
     QList<QMetaObject::Connection> FTrxConns;
+    std::vector<TPendingSave> FPendingSaves;
+    QTimer FSaveTimer;
+    int FiSaveReplyWaitMs = 3000;
 };

@@ -433,7 +433,7 @@ void TfrmMain::ApplyUdpParams()
 {
     TrUdpTrxParam param;
     param._sSearchWord = FSearchSettings->SearchWord();
-    param._iSearchPort = TSearchSettings::PortOf(FSearchSettings->PortText());
+    param._iSearchPort = FSearchSettings->Port(); // a refused port text leaves the port in use
     if (IniSearch) {
         IniSearch->SetSearchWord(param._sSearchWord);
         IniSearch->SetSearchPort(param._iSearchPort);
@@ -446,6 +446,11 @@ void TfrmMain::ActionSearchExecute()
 {
     if (!FTrx)
         return;
+    if (!FSearchSettings->PortAccepted()) {
+        if (FMainLog)
+            FMainLog->AddWarn(QCoreApplication::translate("uMain", "搜索被拒绝: %1").arg(FSearchSettings->PortRefusalText()));
+        return;
+    }
     QPointer<TfrmMain> self(this);
     FActSearch->setEnabled(false);
     FDevList->ClearDevs();

@@ -91,16 +91,7 @@ TrExportGrid TMainTools::ExportGridOf(TParamGrid *AGrid)
         if (grid)
             grid->GridRowSelectStatus(AiStatus);
     };
-    hooks.TickedRows = [grid] {
-        QList<QPair<QString, QString>> rows;
-        if (!grid)
-            return rows;
-        grid->Model()->ForEachRow([&rows](TGridRow *ARow) {
-            if (ARow->IsCommand() && !ARow->Editors.empty() && ARow->Editors.front().iImage == giImgExportOn)
-                rows << qMakePair(TParamGrid::GetsCmdWordByGridRow(ARow), TParamGrid::GetsParamsByGridRow(ARow));
-        });
-        return rows;
-    };
+    hooks.TickedRows = [grid] { return grid ? grid->TickedRows() : QList<QPair<QString, QString>>(); };
     return hooks;
 }
 

@@ -115,6 +115,7 @@ bool TParamGrid::ShowDevParams(TDevice *ADev, QString *AsError)
                     continue;
                 TGridRow *parent = FModel->RowByName(TDataModuleSql::GetCatgRowName(query->sCatg()));
                 TGridRow *row = FModel->AddRow(parent, rkCommand, rowName);
+                row->sCmdWord = query->sCmdWord();
                 row->Style = cxStyleWaitQueryResult;
                 TOdrParams *params = query->Params();
                 row->Editors.reserve(size_t(params->Count()));
@@ -207,9 +208,10 @@ bool TParamGrid::GetCmdRowVisiable(const TGridRow *ARow) const
 
 QString TParamGrid::GetsCmdWordByGridRow(const TGridRow *ARow)
 {
-    if (!ARow || !ARow->IsCommand() || ARow->Editors.empty() || !ARow->Editors.front().Param)
+    if (!ARow || !ARow->IsCommand() || ARow->Editors.empty())
         return QString();
-    return ARow->Editors.front().Param->sParamOwnCmd();
+    // The row's own word: it stays when a search has freed the parameters.
+    return ARow->sCmdWord;
 }
 
 QString TParamGrid::ParamGroupCaption() const

@@ -51,7 +51,8 @@ public:
     TGridRow *GridRowByName(const QString &AsName) const { return FModel->RowByName(AsName); }
     // Every ancestor up to the top level is expanded.
     bool GetCmdRowVisiable(const TGridRow *ARow) const;
-    // The owning command of the parameter of the row's first editor; empty otherwise.
+    // The command word of a command row with editors (kept by the row itself, so it outlives
+    // the parameters); empty otherwise.
     static QString GetsCmdWordByGridRow(const TGridRow *ARow);
     static QString GetsParamsByGridRow(const TGridRow *ARow) { return TParamGridModel::RowValuesText(ARow); }
 
@@ -64,6 +65,8 @@ public:
 
     // Expand or collapse a category as the operator would (tests, keyboard paths).
     void SetRowExpanded(TGridRow *ARow, bool AbExpanded);
+    // A row's editors are open: the operator may be typing in them.
+    bool IsEditing() const { return state() == EditingState; }
 
 Q_SIGNALS:
     // The operator expanded a category: the commands it reveals are to be read.

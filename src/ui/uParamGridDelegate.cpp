@@ -191,6 +191,13 @@ void TParamGridDelegate::PaintValues(QPainter *APainter, const QStyleOptionViewI
             r = style->subControlRect(QStyle::CC_ComboBox, &c, QStyle::SC_ComboBoxEditField, AOption.widget);
         }
         APainter->setPen(text);
+        if (!e.sRefused.isEmpty()) {
+            // A refused value: framed and written in the warning colour until it is mended.
+            const QColor warn = ReadableColour(QColor(Qt::red), CellBackColour(AIndex, AOption.palette));
+            APainter->setPen(QPen(warn, 1));
+            APainter->drawRect(r.adjusted(0, 1, -1, -2));
+            APainter->setPen(warn);
+        }
         APainter->drawText(r.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter,
                            AOption.fontMetrics.elidedText(e.ValueText(), Qt::ElideRight, r.width() - 4));
     }
@@ -220,8 +227,9 @@ QWidget *TParamGridDelegate::createEditor(QWidget *AParent, const QStyleOptionVi
 
 void TParamGridDelegate::setEditorData(QWidget *AEditor, const QModelIndex &) const
 {
+    // A value shown while the operator edits the row (a reply) leaves what is typed alone.
     if (auto *editor = qobject_cast<TParamRowEditor *>(AEditor))
-        editor->LoadValues();
+        editor->LoadValues(true);
 }
 
 void TParamGridDelegate::setModelData(QWidget *, QAbstractItemModel *, const QModelIndex &) const

@@ -102,17 +102,24 @@ QVariant TParamGridModel::data(const QModelIndex &AIndex, int ARole) const
         if (row->IsCategory())
             return row->sCaption;
         QStringList parts;
-        for (const TGridEditor &e : row->Editors)
-            parts << (caption ? e.sCaption : e.sCaption + QStringLiteral(": ") + e.ValueText());
+        for (const TGridEditor &e : row->Editors) {
+            QString part = caption ? e.sCaption : e.sCaption + QStringLiteral(": ") + e.ValueText();
+            if (!caption && !e.sRefused.isEmpty())
+                part += QStringLiteral(" (") + e.sRefused + u')';
+            parts << part;
+        }
         return parts.join(QStringLiteral(", "));
     }
     case Qt::ToolTipRole: {
         if (row->IsCategory())
             return row->sHint.isEmpty() ? QVariant() : QVariant(row->sHint);
         QStringList parts;
-        for (const TGridEditor &e : row->Editors)
+        for (const TGridEditor &e : row->Editors) {
             if (!e.sHint.isEmpty())
                 parts << e.sCaption + QStringLiteral(": ") + e.sHint;
+            if (!caption && !e.sRefused.isEmpty())
+                parts << e.sCaption + QStringLiteral(": ") + e.sRefused;
+        }
         return parts.isEmpty() ? QVariant() : QVariant(parts.join(u'\n'));
     }
     case Qt::DecorationRole:
@@ -345,10 +352,35 @@ void TParamGridModel::SetEditorImage(TGridRow *ARow, int AiEditor, int AiImage)
     }
 }
 
+void TParamGridModel::ShowReadValue(TGridRow *ARow, int AiEditor, const QVariant &AValue, bool AbKnown)
+{
+    if (!ARow || AiEditor < 0 || AiEditor >= int(ARow->Editors.size()))
+        return;
+    TGridEditor &e = ARow->Editors[size_t(AiEditor)];
+    e.bKnown = AbKnown;
+    e.sRefused.clear();
+    SetEditorValue(ARow, AiEditor, AValue);
+}
+
+void TParamGridModel::SetEditorRefused(TGridRow *ARow, int AiEditor, const QString &AsWhy)
+{
+    if (!ARow || AiEditor < 0 || AiEditor >= int(ARow->Editors.size()))
+        return;
+    TGridEditor &e = ARow->Editors[size_t(AiEditor)];
+    if (e.sRefused == AsWhy)
+        return;
+    e.sRefused = AsWhy;
+    if (!FiBuilding)
+        Q_EMIT dataChanged(IndexOf(ARow, ColCaption), IndexOf(ARow, ColValue));
+}
+
 void TParamGridModel::CommitEditorValue(TGridRow *ARow, int AiEditor, const QVariant &AValue)
 {
     if (!ARow || AiEditor < 0 || AiEditor >= int(ARow->Editors.size()))
         return;
+    TGridEditor &e = ARow->Editors[size_t(AiEditor)];
+    e.bKnown = true; // the operator's own value
+    e.sRefused.clear();
     SetEditorValue(ARow, AiEditor, AValue);
     Q_EMIT editValueCommitted(ARow, AiEditor);
 }

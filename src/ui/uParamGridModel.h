@@ -48,6 +48,11 @@ struct TGridEditor
     QVariant Value;     // null: no value
     int iImage = -1;
     bool bReadOnly = false;
+    // The value is the module's (read from it) or the operator's (committed): a save may
+    // send it. False for the catalogue's defaults and for values a failed read left.
+    bool bKnown = false;
+    // Why the committed value was refused (shown on the editor); empty when it was not.
+    QString sRefused;
     TOdrParam *Param = nullptr;
 
     QString ValueText() const { return Value.isNull() ? QString() : Value.toString(); }
@@ -65,6 +70,7 @@ public:
     TeGridRowKind Kind;
     TGridRow *Parent;   // the root for top-level rows
     QString sName;
+    QString sCmdWord;   // command rows: the command word (outlives the parameters)
     QString sCaption;
     QString sHint;
     int iImage = -1;
@@ -133,6 +139,10 @@ public:
     void SetStyle(TGridRow *ARow, TeGridStyle AStyle);
     void SetEditorValue(TGridRow *ARow, int AiEditor, const QVariant &AValue);
     void SetEditorImage(TGridRow *ARow, int AiEditor, int AiImage);
+    // A value shown from the module (AbKnown: read from it) by a reply.
+    void ShowReadValue(TGridRow *ARow, int AiEditor, const QVariant &AValue, bool AbKnown);
+    // Marks an editor's committed value as refused (AsWhy shown on it); empty clears the mark.
+    void SetEditorRefused(TGridRow *ARow, int AiEditor, const QString &AsWhy);
     // The operator committed a value: stores it and raises editValueCommitted.
     void CommitEditorValue(TGridRow *ARow, int AiEditor, const QVariant &AValue);
 

@@ -9,6 +9,8 @@
 #include <QRadioButton>
 #include <QStyle>
 
+#include <algorithm>
+
 namespace {
 
 QString EscapeMnemonic(QString AsText)
@@ -40,13 +42,61 @@ TRadioGroupEdit::TRadioGroupEdit(const QStringList &ACaptions, QWidget *AParent)
         FGroup->addButton(b, i);
         FButtons.push_back(b);
         grid->addWidget(b, i / 2, i % 2);
+        b->installEventFilter(this);
     }
     connect(FGroup, &QButtonGroup::idClicked, this, [this](int AId) {
         if (AId < 0 || AId >= FCaptions.size())
             return;
         FValue = FCaptions.at(AId);
+        FbPending = false;
         Q_EMIT chosen(FCaptions.at(AId));
     });
+}
+
+bool TRadioGroupEdit::eventFilter(QObject *AObj, QEvent *AEvent)
+{
+    // The buttons' own arrow keys would click (and so save) on every step.
+    if (AEvent->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(AEvent);
+        if ((key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            switch (key->key()) {
+            case Qt::Key_Left:
+            case Qt::Key_Up:
+                MoveChoice(-1);
+                return true;
+            case Qt::Key_Right:
+            case Qt::Key_Down:
+                MoveChoice(1);
+                return true;
+            default:
+                break;
+            }
+        }
+    }
+    return QWidget::eventFilter(AObj, AEvent);
+}
+
+void TRadioGroupEdit::MoveChoice(int AiStep)
+{
+    const int count = int(FButtons.size());
+    if (count == 0)
+        return;
+    int at = -1;
+    for (int i = 0; i < count; ++i)
+        if (FButtons[size_t(i)]->hasFocus())
+            at = i;
+    if (at < 0)
+        for (int i = 0; i < count; ++i)
+            if (FButtons[size_t(i)]->isChecked())
+                at = i;
+    const int next = at < 0 ? 0 : std::clamp(at + AiStep, 0, count - 1);
+    QAbstractButton *b = FButtons[size_t(next)];
+    b->setChecked(true);
+    b->setFocus(Qt::OtherFocusReason);
+    if (!FValue.isNull() && FValue.toString() == FCaptions.at(next))
+        return;
+    FValue = FCaptions.at(next);
+    FbPending = true;
 }
 
 QAbstractButton *TRadioGroupEdit::Button(int AIndex) const
@@ -57,6 +107,7 @@ QAbstractButton *TRadioGroupEdit::Button(int AIndex) const
 void TRadioGroupEdit::SetValue(const QVariant &AValue)
 {
     FValue = AValue;
+    FbPending = false;
     const int chosenAt = AValue.isNull() ? -1 : FCaptions.indexOf(AValue.toString());
     FGroup->setExclusive(false);
     for (size_t i = 0; i < FButtons.size(); ++i)
@@ -180,10 +231,17 @@ TParamRowEditor::TParamRowEditor(TParamGridModel *AModel, const QModelIndex &AIn
         w->setToolTip(e.sHint);
         w->installEventFilter(this);
         FEditors.push_back(w);
+        FHints << e.sHint;
     }
-    connect(qApp, &QApplication::focusChanged, this, &TParamRowEditor::OnFocusChanged);
+    FFocusConn = connect(qApp, &QApplication::focusChanged, this, &TParamRowEditor::OnFocusChanged);
     LoadValues();
     FocusEditor(0);
+}
+
+TParamRowEditor::~TParamRowEditor()
+{
+    // The editors go after this object's own parts: their focus changes are not ours.
+    disconnect(FFocusConn);
 }
 
 QWidget *TParamRowEditor::EditorWidget(int AiEditor) const
@@ -199,7 +257,7 @@ QVariant TParamRowEditor::ModelValue(int AiEditor) const
     return row->Editors[size_t(AiEditor)].Value;
 }
 
-void TParamRowEditor::LoadValues()
+void TParamRowEditor::LoadValues(bool AbKeepTyped)
 {
     FbLoading = true;
     for (int k = 0; k < int(FEditors.size()); ++k) {
@@ -207,16 +265,37 @@ void TParamRowEditor::LoadValues()
         const QString text = v.isNull() ? QString() : v.toString();
         QWidget *w = FEditors[size_t(k)];
         if (auto *combo = qobject_cast<QComboBox *>(w)) {
-            if (combo->currentText() != text)
+            if (combo->currentText() != text && !(AbKeepTyped && combo->lineEdit()->isModified()))
                 combo->setEditText(text);
         } else if (auto *radio = qobject_cast<TRadioGroupEdit *>(w)) {
-            radio->SetValue(v);
+            if (!(AbKeepTyped && radio->Pending()))
+                radio->SetValue(v);
         } else if (auto *edit = qobject_cast<QLineEdit *>(w)) {
-            if (edit->text() != text)
+            if (edit->text() != text && !(AbKeepTyped && edit->isModified()))
                 edit->setText(text);
         }
+        ShowRefusal(k);
     }
     FbLoading = false;
+}
+
+void TParamRowEditor::ShowRefusal(int AiEditor)
+{
+    const TGridRow *row = FModel ? FModel->RowOf(FIndex) : nullptr;
+    QWidget *w = EditorWidget(AiEditor);
+    if (!row || !w || AiEditor >= int(row->Editors.size()) || AiEditor >= FHints.size())
+        return;
+    const QString &why = row->Editors[size_t(AiEditor)].sRefused;
+    if (w->accessibleDescription() == why)
+        return;
+    w->setAccessibleDescription(why);
+    const QString hint = FHints.at(AiEditor);
+    w->setToolTip(why.isEmpty() ? hint : hint.isEmpty() ? why : why + u'\n' + hint);
+    QPalette pal = parentWidget() ? parentWidget()->palette() : QApplication::palette();
+    if (!why.isEmpty())
+        for (const QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+            pal.setColor(role, Qt::red);
+    w->setPalette(pal);
 }
 
 void TParamRowEditor::FocusEditor(int AiEditor)
@@ -242,6 +321,11 @@ void TParamRowEditor::Commit(int AiEditor, const QVariant &AValue)
 {
     if (FbLoading || !FModel || !FIndex.isValid())
         return;
+    // What was typed is now the committed value: later values from the module may show.
+    if (auto *combo = qobject_cast<QComboBox *>(EditorWidget(AiEditor)))
+        combo->lineEdit()->setModified(false);
+    else if (auto *edit = qobject_cast<QLineEdit *>(EditorWidget(AiEditor)))
+        edit->setModified(false);
     const QVariant old = ModelValue(AiEditor);
     const QString text = AValue.toString();
     if (!old.isNull() && old.toString() == text)
@@ -251,6 +335,16 @@ void TParamRowEditor::Commit(int AiEditor, const QVariant &AValue)
     TGridRow *row = FModel->RowOf(FIndex);
     if (row)
         FModel->CommitEditorValue(row, AiEditor, text);
+}
+
+void TParamRowEditor::CommitPending(int AiEditor)
+{
+    auto *radio = qobject_cast<TRadioGroupEdit *>(EditorWidget(AiEditor));
+    if (!radio || !radio->Pending())
+        return;
+    const QVariant value = radio->Value();
+    radio->SetValue(value); // no longer pending
+    Commit(AiEditor, value);
 }
 
 int TParamRowEditor::IndexOfChild(QObject *AObj) const
@@ -281,6 +375,10 @@ bool TParamRowEditor::eventFilter(QObject *AObj, QEvent *AEvent)
             Commit(k, combo->currentText());
         else if (auto *edit = qobject_cast<QLineEdit *>(EditorWidget(k)))
             Commit(k, edit->text());
+        else
+            CommitPending(k);
+        if (FbLeft)
+            return true; // the commit's handlers closed this editor
         if (k < last) {
             FocusEditor(k + 1);
         } else {
@@ -289,6 +387,9 @@ bool TParamRowEditor::eventFilter(QObject *AObj, QEvent *AEvent)
         return true;
     }
     case Qt::Key_Backtab:
+        CommitPending(k);
+        if (FbLeft)
+            return true;
         if (k > 0)
             FocusEditor(k - 1);
         else
@@ -311,8 +412,14 @@ void TParamRowEditor::Leave(int AiHint)
     Q_EMIT leave(AiHint);
 }
 
-void TParamRowEditor::OnFocusChanged(QWidget *, QWidget *ANow)
+void TParamRowEditor::OnFocusChanged(QWidget *AOld, QWidget *ANow)
 {
+    if (FbLeft)
+        return;
+    // A radio group's choice is committed when the focus leaves the group.
+    const int from = AOld ? IndexOfChild(AOld) : -1;
+    if (from >= 0 && (!ANow || IndexOfChild(ANow) != from))
+        CommitPending(from);
     if (FbLeft || !ANow || IsInside(ANow, this))
         return;
     Leave(0);

@@ -18,6 +18,8 @@ class QComboBox;
 class QLineEdit;
 
 // Radio buttons in two columns; no button is chosen when no caption equals the value.
+// A click chooses at once (chosen); the arrow keys only move the choice, which stays
+// pending until the row editor commits it (Enter, Tab, or the focus leaving the group).
 class TRadioGroupEdit : public QWidget
 {
     Q_OBJECT
@@ -25,17 +27,25 @@ public:
     TRadioGroupEdit(const QStringList &ACaptions, QWidget *AParent = nullptr);
     void SetValue(const QVariant &AValue);
     QVariant Value() const { return FValue; }
+    // The arrow keys moved the choice since the value was last set or chosen.
+    bool Pending() const { return FbPending; }
     QAbstractButton *Button(int AIndex) const;
     int ButtonCount() const { return int(FButtons.size()); }
 
 Q_SIGNALS:
     void chosen(const QString &AsCaption);
 
+protected:
+    bool eventFilter(QObject *AObj, QEvent *AEvent) override;
+
 private:
+    void MoveChoice(int AiStep);
+
     QButtonGroup *FGroup;
     std::vector<QAbstractButton *> FButtons;
     QStringList FCaptions;
     QVariant FValue;
+    bool FbPending = false;
 };
 
 class TParamRowEditor : public QWidget
@@ -43,11 +53,14 @@ class TParamRowEditor : public QWidget
     Q_OBJECT
 public:
     TParamRowEditor(TParamGridModel *AModel, const QModelIndex &AIndex, QWidget *AParent);
+    ~TParamRowEditor() override;
 
     int EditorCount() const { return int(FEditors.size()); }
     QWidget *EditorWidget(int AiEditor) const;
-    // Shows the model's values (only where they differ, so typing is not disturbed).
-    void LoadValues();
+    // Shows the model's values (only where they differ). With AbKeepTyped, an editor the
+    // operator has changed and not yet committed keeps what was typed or chosen, so a
+    // value that arrives meanwhile never overwrites it.
+    void LoadValues(bool AbKeepTyped = false);
     // Gives the keyboard focus to editor AiEditor when the editor opens.
     void FocusEditor(int AiEditor);
 
@@ -73,6 +86,9 @@ protected:
 
 private:
     void Commit(int AiEditor, const QVariant &AValue);
+    // Commits a radio group's pending arrow-key choice.
+    void CommitPending(int AiEditor);
+    void ShowRefusal(int AiEditor);
     QVariant ModelValue(int AiEditor) const;
     void Leave(int AiHint);
     void OnFocusChanged(QWidget *AOld, QWidget *ANow);
@@ -81,6 +97,8 @@ private:
     QPointer<TParamGridModel> FModel;
     QPersistentModelIndex FIndex;
     std::vector<QWidget *> FEditors;
+    QStringList FHints;
     bool FbLeft = false;
     bool FbLoading = false;
+    QMetaObject::Connection FFocusConn;
 };

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class QLabel;
 class QLineEdit;
 
 class TSearchSettings : public QWidget
@@ -14,20 +15,34 @@ public:
 
     QLineEdit *SearchWordEdit() const { return FEdtWord; }
     QLineEdit *SearchPortEdit() const { return FEdtPort; }
+    // The line under the port that says why a port text was refused (hidden otherwise).
+    QLabel *PortRefusal() const { return FLblPortRefusal; }
 
     // Loads both edits without raising paramsEdited.
     void LoadValues(const QString &AsWord, int AiPort);
     QString SearchWord() const;
     QString PortText() const;
+    // The port in use: the last port text that was accepted (48899 before any).
+    quint16 Port() const { return FiPort; }
+    // False while the port text is refused; the search must not run meanwhile.
+    bool PortAccepted() const { return FbPortAccepted; }
+    // Why the port text is refused; empty while it is accepted.
+    QString PortRefusalText() const;
 
-    // The port text read as an integer, 48899 when it is not one, cut to 16 bits.
-    static quint16 PortOf(const QString &AsText);
+    // The port a text names: 48899 when it is no integer; false (AiPort unchanged) for an
+    // integer outside 1 to 65535.
+    static bool PortOf(const QString &AsText, quint16 &AiPort);
 
 Q_SIGNALS:
     // The operator changed the word or the port.
     void paramsEdited();
 
 private:
+    void CheckPort();
+
     QLineEdit *FEdtWord;
     QLineEdit *FEdtPort;
+    QLabel *FLblPortRefusal;
+    quint16 FiPort;
+    bool FbPortAccepted = true;
 };

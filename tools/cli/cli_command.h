@@ -44,3 +44,6 @@ struct CliCommandRegistrar
 int cliFail(int status, const QString &reason);
 // Writes a line to standard output (UTF-8).
 void cliOut(const QString &line);
+// Empty when every character of AText fits in one byte (the modules' texts travel one byte per
+// character); otherwise the reason to refuse it, naming AsWhat and the character.
+QString cliUnsendable(const QString &AsWhat, const QString &AText);

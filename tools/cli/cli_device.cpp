@@ -303,6 +303,8 @@ int RunSet(CliContext &ACtx)
         const int eq = a.indexOf(u'=');
         if (eq <= 0)
             return cliFail(ceUsage, QStringLiteral("\"%1\" is not CMD=VALUES").arg(a));
+        if (const QString why = cliUnsendable(a, a); !why.isEmpty())
+            return cliFail(ceUsage, why);
         saves.append({a.left(eq), a.mid(eq + 1)});
     }
     TCliTarget target;
@@ -350,6 +352,8 @@ int RunSend(CliContext &ACtx)
     QString text;
     if (!Unescape(ACtx.args.at(TargetArgs(ACtx)), &text))
         return cliFail(ceUsage, QStringLiteral("TEXT has a bad escape (use \\r \\n \\t \\\\ \\xHH)"));
+    if (const QString why = cliUnsendable(QStringLiteral("TEXT"), text); !why.isEmpty())
+        return cliFail(ceUsage, why);
     TCliTarget target;
     if (const int rc = OpenTarget(ACtx, &target))
         return rc;

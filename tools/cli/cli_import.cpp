@@ -66,6 +66,9 @@ int Run(CliContext &ACtx)
     const QStringList lines = TParamFile::SplitLines(text);
     if (lines.isEmpty())
         return cliFail(ceFailed, QStringLiteral("%1 holds no lines").arg(ACtx.args.first()));
+    for (int i = 0; i < lines.size(); ++i)
+        if (const QString why = cliUnsendable(QStringLiteral("line %1").arg(i + 1), lines.at(i)); !why.isEmpty())
+            return cliFail(ceFailed, QStringLiteral("%1: %2").arg(ACtx.args.first(), why));
 
     TCliSession session(ACtx);
     if (!session.Prepare(&error))

@@ -111,6 +111,10 @@ int main(int argc, char **argv)
         {"catalogue", "Parameter catalogue whose commands the modules know "
                       "(default Cmdbase.db in the working folder, beside the program or in the shared data folder).", "FILE"},
         {"echo", "Echo setting at power-on: on or off (default off).", "ON|OFF", "off"},
+        {"value", "Power-on values of a catalogue command for every module, as the module writes "
+                  "them (commas between values, double quotes around a value with commas, quotes "
+                  "or blanks); characters up to U+00FF stand for the byte of that code. Repeatable.",
+         "CMD=VALUES"},
     });
     std::vector<SimFeature> features = simFeatures();
     std::sort(features.begin(), features.end(),
@@ -139,6 +143,16 @@ int main(int argc, char **argv)
     std::vector<std::unique_ptr<SimModule>> modules;
     for (const SimIdentity &id : ids)
         modules.push_back(std::make_unique<SimModule>(id, catalogue, echo == QLatin1String("on")));
+
+    for (const QString &preset : p.values("value")) {
+        const int eq = preset.indexOf(u'=');
+        if (eq <= 0)
+            return fail(QStringLiteral("--value needs CMD=VALUES, not %1").arg(preset));
+        const QStringList values = SimCatalogue::splitValues(preset.mid(eq + 1));
+        for (auto &m : modules)
+            if (!m->presetValues(preset.left(eq), values, &error))
+                return fail(QStringLiteral("--value %1: %2").arg(preset, error));
+    }
 
     SimContext ctx{p, modules, catalogue, &app};
     for (const SimFeature &f : features) {

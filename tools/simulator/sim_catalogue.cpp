@@ -101,7 +101,16 @@ QStringList SimCatalogue::splitValues(const QString &text)
 
 QString SimCatalogue::joinValues(const QStringList &values)
 {
-    return values.join(u',');
+    if (values.size() == 1 && values.front().isEmpty())
+        return QStringLiteral("\"\"");
+    QStringList out;
+    for (const QString &v : values) {
+        bool quote = false;
+        for (const QChar c : v)
+            quote = quote || c == u',' || c == u'"' || c.unicode() <= 0x20;
+        out << (quote ? u'"' + QString(v).replace(QLatin1String("\""), QLatin1String("\"\"")) + u'"' : v);
+    }
+    return out.join(u',');
 }
 
 bool SimCatalogue::acceptsValues(const SimCommand &cmd, const QStringList &values, QString *why)
@@ -117,8 +126,10 @@ bool SimCatalogue::acceptsValues(const SimCommand &cmd, const QStringList &value
     for (size_t i = 0; i < cmd.params.size(); ++i) {
         const SimParam &p = cmd.params[i];
         const QString &v = values.at(int(i));
+        // Modules store bytes: any but the control characters (a value read over the wire
+        // holds one character per byte, so nothing above U+00FF arrives).
         for (const QChar c : v) {
-            if (c.unicode() < 0x20 || c.unicode() > 0x7E) {
+            if (c.unicode() < 0x20 || c.unicode() == 0x7F || c.unicode() > 0xFF) {
                 *why = QStringLiteral("value %1 has a character modules do not store").arg(i + 1);
                 return false;
             }

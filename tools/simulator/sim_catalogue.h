@@ -34,9 +34,12 @@ public:
 
     // True when the values may be saved to the command; otherwise the reason.
     static bool acceptsValues(const SimCommand &cmd, const QStringList &values, QString *why);
-    // Splits a value text at commas outside double quotes; quotes are removed.
+    // Splits a value text at commas outside double quotes; quotes are removed, a doubled
+    // quote inside them stands for one.
     static QStringList splitValues(const QString &text);
-    // Joins values the way modules write them: plain comma-separated text.
+    // Joins values the way modules write them: separated by commas; a value with a comma, a
+    // double quote, a blank or a control character in double quotes (inner quotes doubled);
+    // a lone empty value as two double quotes.
     static QString joinValues(const QStringList &values);
 
 private:

@@ -111,6 +111,19 @@ QByteArray SimModule::save(const QString &word, const QString &valueText)
     return kOk;
 }
 
+bool SimModule::presetValues(const QString &word, const QStringList &values, QString *why)
+{
+    const SimCommand *cmd = m_catalogue.find(word);
+    if (!cmd) {
+        *why = QStringLiteral("the catalogue has no command %1").arg(word);
+        return false;
+    }
+    if (!SimCatalogue::acceptsValues(*cmd, values, why))
+        return false;
+    m_values.insert(word, values);
+    return true;
+}
+
 QByteArray SimModule::canPacket(quint8 cmd, quint32 value)
 {
     const quint8 bytes[8] = {0xAA, 0x00, cmd, quint8(value >> 24), quint8(value >> 16),

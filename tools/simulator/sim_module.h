@@ -41,6 +41,11 @@ public:
 
     bool echo() const { return m_echo; }
     QStringList values(const QString &word) const { return m_values.value(word); }
+    // Holds the values of a catalogue command as if they had been saved (power-on values);
+    // false with the reason when the command would refuse them.
+    bool presetValues(const QString &word, const QStringList &values, QString *why);
+    // Takes over every value another module holds (the serial module plays the first one).
+    void copyValuesFrom(const SimModule &other) { m_values = other.m_values; }
     int restarts() const { return m_restarts; }
 
     // The next CAN status packet this module reports ("AA 00 CC VV VV VV VV 55").

@@ -46,6 +46,7 @@ bool start(SimContext &ctx, QString *error)
         return false;
     const bool echo = p.isSet("echo") ? p.value("echo").toLower() == QLatin1String("on") : true;
     auto module = std::make_unique<SimModule>(ctx.modules.front()->identity(), ctx.catalogue, echo);
+    module->copyValuesFrom(*ctx.modules.front()); // the power-on values of --value
     auto *link = new SimSerialLink(std::move(module), o, ctx.owner);
     if (!link->start(error))
         return false;
