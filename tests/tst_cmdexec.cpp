@@ -12,6 +12,7 @@
 
 #include "CatalogueRows.h"
 #include "GridEditor.h"
+#include "Screenshot.h"
 #include "RecordingLogPane.h"
 #include "catalogue/uDmSql.h"
 #include "support/uIniOpt.h"
@@ -378,6 +379,8 @@ void TestCmdExec::saveSendsOnlyValuesReadOrTyped()
         if (!row->Editors[size_t(k)].sRefused.isEmpty())
             refused << k;
     QCOMPARE(refused, marked);
+    if (!marked.isEmpty())
+        SaveShot(FWin.get(), QStringLiteral("grid-refused-%1").arg(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-')));
     if (sent.isEmpty()) {
         // Once the module's values are read, the marks go and the row saves.
         FTrx->PerformParseOrder(dev, "AT+SOCK\r\n+OK=UDP,h,502\r\n");

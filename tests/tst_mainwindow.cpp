@@ -18,6 +18,8 @@
 #include "uSendBox.h"
 #include "uUiDebug.h"
 
+#include "Screenshot.h"
+
 #include <QAbstractButton>
 #include <QGroupBox>
 #include <QLabel>
@@ -293,6 +295,8 @@ void TestMainWindow::searchParams()
     QCOMPARE(!refusal->isHidden(), refused);
     QCOMPARE(refusal->text().contains(QStringLiteral("1 到 65535")), refused);
     QCOMPARE(refusal->textFormat(), Qt::PlainText);
+    if (refused && port == "70000")
+        SaveShot(FWin->SearchSettings(), QStringLiteral("search-port-refused"));
     if (refused) { // (an accepted port would search the host's network: not here)
         FWin->ActionSearch()->trigger();
         QVERIFY(MainLogHas(QStringLiteral("搜索被拒绝")));

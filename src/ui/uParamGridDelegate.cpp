@@ -33,6 +33,13 @@ void DrawSeparators(QPainter *APainter, const std::vector<QRect> &ARects, int Ai
     }
 }
 
+// The colour that marks a refused value: red, or the cell's text colour where the whole
+// row is already red (a failed read).
+QColor RefusalColour(const TGridRow *ARow, const QColor &AText, const QColor &ABack)
+{
+    return ARow->Style == cxStyleQueryResultFailure ? AText : ReadableColour(QColor(Qt::red), ABack);
+}
+
 } // namespace
 
 TParamGridDelegate::TParamGridDelegate(TParamGridModel *AModel, QObject *AParent)
@@ -173,6 +180,10 @@ void TParamGridDelegate::PaintValues(QPainter *APainter, const QStyleOptionViewI
                                                        ? QStyle::State_On : QStyle::State_Off);
                 style->drawControl(QStyle::CE_RadioButton, &b, APainter, AOption.widget);
             }
+            if (!e.sRefused.isEmpty()) {
+                APainter->setPen(QPen(RefusalColour(row, text, CellBackColour(AIndex, AOption.palette)), 1));
+                APainter->drawRect(cell.adjusted(0, 1, -1, -2));
+            }
             continue;
         }
         QRect r = cell;
@@ -192,8 +203,9 @@ void TParamGridDelegate::PaintValues(QPainter *APainter, const QStyleOptionViewI
         }
         APainter->setPen(text);
         if (!e.sRefused.isEmpty()) {
-            // A refused value: framed and written in the warning colour until it is mended.
-            const QColor warn = ReadableColour(QColor(Qt::red), CellBackColour(AIndex, AOption.palette));
+            // A refused value (or one the row lacks): framed and written in the warning colour
+            // until it is mended.
+            const QColor warn = RefusalColour(row, text, CellBackColour(AIndex, AOption.palette));
             APainter->setPen(QPen(warn, 1));
             APainter->drawRect(r.adjusted(0, 1, -1, -2));
             APainter->setPen(warn);
