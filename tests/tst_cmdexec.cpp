@@ -107,6 +107,7 @@ private Q_SLOTS:
     void saveSendsOnlyValuesReadOrTyped_data();
     void saveSendsOnlyValuesReadOrTyped();
     void replyLeavesTheOpenEditorAlone();
+    void refusalShowsOnTheOpenEditor();
     void unansweredSaveIsAFailure();
     void exportAfterSearchKeepsCommandWords();
     void rowsLeftAfterSearchSendNothing();
@@ -420,6 +421,35 @@ void TestCmdExec::replyLeavesTheOpenEditorAlone()
     QTest::keyClicks(text, " done");
     QTest::keyClick(text, Qt::Key_Return);
     QCOMPARE(FTrx->TextsTo(dev), QStringList{"AT+NAME=\"half done\"\r"});
+}
+
+void TestCmdExec::refusalShowsOnTheOpenEditor()
+{
+    TDevice *dev = FTrx->Add("10.0.0.1", true);
+    QVERIFY(FExec->QueryDevParams(dev));
+    FTrx->PerformParseOrder(dev, "AT+SOCK\r\n+OK=UDP,h,502\r\n");
+    FWin->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(FWin.get()));
+    TParamRowEditor *ed = ClickGridEditor(FGrid, FGrid->GridRowByName("cxGrid_Cmd_SOCK"), 1);
+    QVERIFY(ed);
+    auto *host = qobject_cast<QLineEdit *>(ed->EditorWidget(1));
+    QTRY_VERIFY(host->hasFocus());
+    FTrx->Sent.clear();
+    host->selectAll();
+    host->insert(QStringLiteral("\u4e2d")); // typed through an input method
+    QTest::keyClick(host, Qt::Key_Tab);
+    QVERIFY(FTrx->Sent.empty());
+    QVERIFY(host->accessibleDescription().contains(QStringLiteral("\u4e2d")));
+    QVERIFY(host->toolTip().contains(QStringLiteral("\u4e2d")));
+    QCOMPARE(host->palette().color(QPalette::Text), QColor(Qt::red));
+    // Mended: saved, and the mark is gone.
+    host->setFocus();
+    host->selectAll();
+    QTest::keyClicks(host, "h2");
+    QTest::keyClick(host, Qt::Key_Tab);
+    QCOMPARE(FTrx->TextsTo(dev), QStringList{"AT+SOCK=UDP,h2,502\r"});
+    QVERIFY(host->accessibleDescription().isEmpty());
+    QVERIFY(host->palette().color(QPalette::Text) != QColor(Qt::red));
 }
 
 void TestCmdExec::unansweredSaveIsAFailure()

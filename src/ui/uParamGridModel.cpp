@@ -370,8 +370,11 @@ void TParamGridModel::SetEditorRefused(TGridRow *ARow, int AiEditor, const QStri
     if (e.sRefused == AsWhy)
         return;
     e.sRefused = AsWhy;
-    if (!FiBuilding)
-        Q_EMIT dataChanged(IndexOf(ARow, ColCaption), IndexOf(ARow, ColValue));
+    if (!FiBuilding) {
+        // The value cell alone: an open row editor is told of a single cell's change only.
+        const QModelIndex i = IndexOf(ARow, ColValue);
+        Q_EMIT dataChanged(i, i);
+    }
 }
 
 void TParamGridModel::CommitEditorValue(TGridRow *ARow, int AiEditor, const QVariant &AValue)

@@ -291,10 +291,13 @@ void TParamRowEditor::ShowRefusal(int AiEditor)
     w->setAccessibleDescription(why);
     const QString hint = FHints.at(AiEditor);
     w->setToolTip(why.isEmpty() ? hint : hint.isEmpty() ? why : why + u'\n' + hint);
-    QPalette pal = parentWidget() ? parentWidget()->palette() : QApplication::palette();
-    if (!why.isEmpty())
-        for (const QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
-            pal.setColor(role, Qt::red);
+    if (why.isEmpty()) {
+        w->setPalette(QPalette()); // the inherited colours again
+        return;
+    }
+    QPalette pal = w->palette();
+    for (const QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+        pal.setColor(role, Qt::red);
     w->setPalette(pal);
 }
 
