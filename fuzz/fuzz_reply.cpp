@@ -57,9 +57,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *AData, size_t ASize)
                 FUZZ_CHECK(AStatus == (sLine.startsWith(QLatin1String("+OK=")) ? osSuccess : osFailure));
                 FUZZ_CHECK(AQuery->OrderStatus() == AStatus);
                 FUZZ_CHECK(AQuery->Params()->Count() == 3);
+                // The values after the leading +OK=, split item for item (empty ones too).
+                QString sValues = sLine.mid(4);
+                sValues.remove(QLatin1Char('\r'));
+                sValues.remove(QLatin1Char('\n'));
+                const QStringList AItems = TOdrParams::SplitCommaText(sValues);
                 for (int k = 0; k < 3; ++k) {
                     const QString sValue = AQuery->Params()->GetItem(k)->sParamQueried();
-                    FUZZ_CHECK(!sValue.isEmpty());
+                    if (AStatus == osSuccess && k < AItems.size())
+                        FUZZ_CHECK(sValue == AItems.at(k));
                     if (AStatus == osSuccess)
                         FUZZ_CHECK(!sValue.contains(QLatin1Char('\r')) && !sValue.contains(QLatin1Char('\n')));
                 }
