@@ -239,7 +239,9 @@ void TestParse::queryReply_data()
     const QStringList AOld{"q0", "q1", "q2"};
     QTest::newRow("two values") << "+OK=1,2" << int(osSuccess) << QStringList{"1", "2", "q2"};
     QTest::newRow("stray CR") << "+OK=5\r" << int(osSuccess) << QStringList{"5", "q1", "q2"};
-    QTest::newRow("+OK= repeated inside") << "+OK=a,+OK=b" << int(osSuccess) << QStringList{"a", "b", "q2"};
+    // Only the head is the reply's mark; a value keeps whatever it holds.
+    QTest::newRow("+OK= inside a value") << "+OK=a,+OK=b" << int(osSuccess) << QStringList{"a", "+OK=b", "q2"};
+    QTest::newRow("value ending in +OK=") << "+OK=x+OK=" << int(osSuccess) << QStringList{"x+OK=", "q1", "q2"};
     QTest::newRow("no values") << "+OK=" << int(osSuccess) << AOld;
     QTest::newRow("error answer") << "+ERR=-2" << int(osFailure) << AOld;
     QTest::newRow("echo") << "AT+A" << int(osFailure) << AOld;

@@ -130,9 +130,10 @@ TOrderStatus TMultiOrderParse::GetQueryOrder(TOrder *AOrder, TOdrParams *AParams
 {
     TOrderStatus AStatus = osFailure;
     if (StrStartsWith(AsText, csOkValues)) {
+        // Only the head is the reply's mark: a value may hold the same characters.
         if (AParams)
-            AParams->SetByIndex(piQueried, StrRemoveAll(AsText, {csOkValues, QStringLiteral("\r"),
-                                                                 QStringLiteral("\n")}));
+            AParams->SetByIndex(piQueried, StrRemoveAll(AsText.mid(csOkValues.size()),
+                                                        {QStringLiteral("\r"), QStringLiteral("\n")}));
         AStatus = osSuccess;
     }
     if (AOrder)
