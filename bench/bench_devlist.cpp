@@ -1,12 +1,15 @@
 // A search answered by many simulated modules into the main window's device list: the time
 // until every row is shown, against the core registry filling with the same answers (what
 // bench_discovery measures), and the longest stall of the window's event loop while the rows
-// arrive and the reachability probes run. Run by scripts/bench.sh in the workbench namespace.
+// arrive and the reachability probes run; then the find box over the full list (a text that no
+// row holds, so every row is looked at in one turn of the event loop) against a bare look-up
+// of the same texts in the registry. Run by scripts/bench.sh in the workbench namespace.
 //
 //   bench_devlist --modules 1000 [--rounds 5] [--port 48899]
 #include "bench_common.h"
 #include "bench_window.h"
 
+#include "model/uDevice.h"
 #include "support/uIniSettings.h"
 #include "trx/uUdpTrx.h"
 #include "uDevListModel.h"
@@ -16,9 +19,11 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -133,6 +138,28 @@ int main(int argc, char **argv)
                 *std::max_element(stallRows.begin(), stallRows.end()),
                 *std::max_element(stallProbes.begin(), stallProbes.end()), n, TReachProbe::ciMaxThreads,
                 Median(probeTimes));
+
+    // The find box: one turn of the event loop over every row.
+    TDevices *devs = win.Trx()->GetDevices();
+    std::vector<double> finds, bare;
+    int hits = 0;
+    for (int i = 0; i < std::max(rounds, 5); ++i) {
+        const QString text = QStringLiteral("no such text %1").arg(i);
+        QElapsedTimer t;
+        t.start();
+        win.DevList()->FindEdit()->setText(text);
+        finds.push_back(t.nsecsElapsed() / 1e6);
+        t.restart();
+        for (int r = 0; r < devs->Count(); ++r) {
+            const TDevice *d = devs->GetItem(r);
+            for (const QString *s : {&d->DsIp(), &d->DsName(), &d->DsMac(), &d->DsVer()})
+                hits += s->contains(text, Qt::CaseInsensitive);
+        }
+        bare.push_back(t.nsecsElapsed() / 1e6);
+    }
+    std::printf("find box over %d rows: median %.2f ms in one turn of the event loop, bare look-up %.2f ms, "
+                "ratio %.2f (%d hits; goal: well under the 100 ms stall)\n",
+                win.DevList()->Model()->rowCount(), Median(finds), Median(bare), Median(finds) / Median(bare), hits);
     IniSaveAndFree(dir.filePath(QStringLiteral("Cfg.ini")));
     return 0;
 }

@@ -11,6 +11,8 @@ packages=(
   iproute2 iptables socat curl atftp procps
   # the package and its test: cpack's dependency list, capabilities, desktop and AppStream checks
   dpkg-dev file libcap2-bin desktop-file-utils appstream
+  # the manual pages (from the programs' --help) and the package's check against Debian's rules
+  help2man lintian
 )
 # The fuzz targets need clang with libFuzzer; installed for the test run.
 if [ "${VIREO_WITH_FUZZ:-1}" = "1" ]; then

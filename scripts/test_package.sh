@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Builds the Debian package from build/ and tries it as an operator would: its contents, the
-# desktop entry and the AppStream data are checked, it is unpacked into a fresh root with its
-# install script run there, and the installed programs are run from that root: they find
-# their catalogue in the shared data folder, keep their settings in the user's folder, and an
-# ordinary (non-root) user upgrades a simulated module inside a private test network. As root it
-# is also installed with dpkg -i (menu entry, its command and icon, the port right) and purged.
+# Builds the Debian package from build/ and tries it as an operator would: its contents,
+# lintian's verdict, its documents, the desktop entry and the AppStream data are checked, it is
+# unpacked into a fresh root with its install script run there, and the installed programs are
+# run from that root: they find their catalogue in the shared data folder, keep their settings
+# in the user's folder, and an ordinary (non-root) user upgrades a simulated module inside a
+# private test network. As root it is also installed with dpkg -i (menu entry, its command and
+# icon, the port right) and purged.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VIREO_BUILD_DIR:-$root/build}
@@ -27,9 +28,15 @@ if [ "${1:-}" != "--inside" ]; then
            ./usr/share/vireo-workbench/Cmdbase.db \
            ./usr/share/applications/io.github.vireo.Workbench.desktop \
            ./usr/share/icons/hicolor/scalable/apps/io.github.vireo.Workbench.svg \
-           ./usr/share/metainfo/io.github.vireo.Workbench.metainfo.xml; do
+           ./usr/share/metainfo/io.github.vireo.Workbench.metainfo.xml \
+           ./usr/share/doc/vireo-workbench/copyright ./usr/share/doc/vireo-workbench/changelog.gz \
+           ./usr/share/man/man1/vireo-workbench.1.gz ./usr/share/man/man1/vireo-cli.1.gz \
+           ./usr/share/man/man1/vireo-sim.1.gz; do
     check "package holds ${f#./}" grep -q " $f\$" <<<"$listing"
   done
+  # Debian's own checks (stripped programs, copyright, changelog, manual pages, description and
+  # much more): not one error or warning.
+  check "lintian finds no error or warning" lintian --fail-on error,warning --tag-display-limit 0 "$deb"
   check "no test or build tool in the package" bash -c '! grep -E "/(tst_|bench_|vireo-mkcatalogue|vireo-workbench-tour)" <<<"$1"' _ "$listing"
   check "package depends on the Qt libraries" bash -c 'dpkg-deb -f "$1" Depends | grep -q libqt6widgets6' _ "$deb"
 
@@ -39,6 +46,22 @@ if [ "${1:-}" != "--inside" ]; then
   check "desktop entry valid" desktop-file-validate "$fresh/usr/share/applications/io.github.vireo.Workbench.desktop"
   check "AppStream data valid" appstreamcli validate --no-net "$fresh/usr/share/metainfo/io.github.vireo.Workbench.metainfo.xml"
   check "install script runs" env DPKG_ROOT="$fresh" "$fresh/DEBIAN/postinst" configure
+  doc=$fresh/usr/share/doc/vireo-workbench
+  check "changelog's newest entry is the package's version" bash -c '
+    newest=$(zcat "$1/changelog.gz" | sed -n "1s/^vireo-workbench (\(.*\)).*/\1/p")
+    [ "$newest" = "$(dpkg-deb -f "$2" Version)" ] || { echo "changelog: \"$newest\""; exit 1; }' _ "$doc" "$deb"
+  check "copyright states the licence the AppStream data names" bash -c '
+    lic=$(sed -n "s:.*<project_license>\(.*\)</project_license>.*:\1:p" "$2")
+    [ -n "$lic" ] && grep -qx "License: $lic" "$1/copyright" ||
+      { echo "AppStream: \"$lic\"; copyright: $(grep "^License:" "$1/copyright")"; exit 1; }' \
+    _ "$doc" "$fresh/usr/share/metainfo/io.github.vireo.Workbench.metainfo.xml"
+  check "description lines are plain text" bash -c '! dpkg-deb -f "$1" Description | grep -q "^ ;"' _ "$deb"
+  # Each manual page is made from its program's --help: it lists that program's own options.
+  for page in "vireo-workbench palette" "vireo-cli upgrade" "vireo-sim catalogue"; do
+    read -r prog option <<<"$page"
+    check "manual page of $prog lists its options" bash -c 'zcat "$1" | grep -q -- "$2"' _ \
+      "$fresh/usr/share/man/man1/$prog.1.gz" "$option"
+  done
   for prog in vireo-workbench vireo-cli; do
     check "$prog may bind ports below 1024" bash -c 'getcap "$1" | grep -q cap_net_bind_service' _ "$fresh/usr/bin/$prog"
   done

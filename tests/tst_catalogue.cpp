@@ -15,6 +15,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QCryptographicHash>
 #include <QtTest>
 
 namespace {
@@ -136,6 +137,7 @@ private Q_SLOTS:
     void queryCatgsOrder();
     void sharedCursor();
     void missingFile();
+    void openedReadOnly();
     void brokenCatalogues_data();
     void brokenCatalogues();
     void cliListsCatalogue();
@@ -406,6 +408,36 @@ void TestCatalogue::sharedCursor()
     QString v;
     QVERIFY(!ccp->FieldAsString("cmd_name", v));
     QVERIFY(!ccp->Next());
+}
+
+void TestCatalogue::openedReadOnly()
+{
+    const QString copy = FDir.filePath(QStringLiteral("readonly/Cmdbase.db"));
+    QVERIFY(QDir().mkpath(QFileInfo(copy).path()));
+    QFile::remove(copy);
+    QVERIFY(QFile::copy(FsShipped, copy));
+    QVERIFY(QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner));
+    auto digest = [&copy] {
+        QFile f(copy);
+        return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256)
+                                           : QByteArray();
+    };
+    const QByteArray before = digest();
+    {
+        TDataModuleSql dm;
+        QVERIFY(dm.SetDatabase(copy));
+        // Whatever runs on the module's connection cannot write the catalogue.
+        for (const QString &sql : {QStringLiteral("CREATE TABLE scribble(a)"), QStringLiteral("PRAGMA user_version = 7")}) {
+            QString err;
+            dm.QueryBase(sql, &err);
+            QVERIFY2(err.contains(QStringLiteral("readonly"), Qt::CaseInsensitive), qPrintable(sql + QStringLiteral(": ") + err));
+        }
+        TOrders orders;
+        QVERIFY(dm.DefQueryOrders(&orders));
+        QVERIFY(orders.Count() > 0);
+    }
+    QCOMPARE(digest(), before);
+    QVERIFY(!QFile::exists(copy + QStringLiteral("-journal")));
 }
 
 void TestCatalogue::missingFile()

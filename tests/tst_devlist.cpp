@@ -46,7 +46,7 @@ public:
 protected:
     bool DoSendStrToDev(TDevice *ADev, const QString &AsStr) override
     {
-        sent << ADev->DsMac() + QLatin1Char('|') + AsStr;
+        sent << QStringLiteral("%1|%2|%3").arg(ADev->DsMac(), ADev->BindIP(), AsStr);
         return true;
     }
 };
@@ -84,9 +84,15 @@ private Q_SLOTS:
     void staleProbeDropped();
     void probesRunOnBoundedPool();
     void probesWaitForAnswersToStop();
+    void proberGoesWithoutWaitingForProbes();
     void findBox();
+    void findIsPlainLookUp();
     void popupRules();
+    void popupButtons_data();
     void popupButtons();
+    void popupButtonsRefused();
+    void webPageOnlyForPlainAddresses_data();
+    void webPageOnlyForPlainAddresses();
 
 private:
     void Fill(int AiCount);
@@ -440,6 +446,31 @@ void TestDevList::probesWaitForAnswersToStop()
     QCOMPARE(started.load(), 0);
 }
 
+void TestDevList::proberGoesWithoutWaitingForProbes()
+{
+    // A probe waits up to a second for its answer; the window (a new search, a transport
+    // switch, the end of the program) never waits for it.
+    QSemaphore started, answer;
+    std::atomic<int> answered{-1}; // 1: its answer came, 0: it gave up waiting
+    auto *probe = new TReachProbe;
+    probe->SetProbeFunc([&](const QString &) {
+        started.release();
+        answered = answer.tryAcquire(1, 5000) ? 1 : 0;
+        return poReply;
+    });
+    QSignalSpy outcomes(probe, &TReachProbe::probed);
+    probe->Start(1, 0, QStringLiteral("198.18.1.2"));
+    probe->WaitForDone(0); // starts it without waiting
+    QVERIFY(started.tryAcquire(1, 5000));
+    delete probe;
+    QCOMPARE(answered.load(), -1); // the prober went while its probe was still waiting
+    answer.release();
+    QTRY_COMPARE(answered.load(), 1);
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(5000));
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(outcomes.size(), 0);
+}
+
 void TestDevList::findBox()
 {
     QLineEdit *find = FPanel->FindEdit();
@@ -466,6 +497,28 @@ void TestDevList::findBox()
     find->setText(QStringLiteral("198"));
     QTest::mouseClick(find, Qt::LeftButton);
     QCOMPARE(find->selectedText(), QStringLiteral("198"));
+}
+
+void TestDevList::findIsPlainLookUp()
+{
+    Fill(4);
+    // Whatever waits in the event queue (a reply, a search that empties the list) runs after
+    // the find, never in the middle of it.
+    bool ranDuring = false;
+    bool done = false;
+    QMetaObject::invokeMethod(
+            this,
+            [&] {
+                ranDuring = !done;
+                FTrx->ClearDevices();
+            },
+            Qt::QueuedConnection);
+    FPanel->FindEdit()->setText(QStringLiteral("M3"));
+    done = true;
+    QCOMPARE(FPanel->View()->selectionModel()->selectedRows().value(0).row(), 3);
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    QVERIFY(!ranDuring);
+    QCOMPARE(FPanel->Model()->rowCount(), 0);
 }
 
 void TestDevList::popupRules()
@@ -533,52 +586,112 @@ void TestDevList::popupRules()
     QTRY_VERIFY(!keyed);
 }
 
+void TestDevList::popupButtons_data()
+{
+    QTest::addColumn<int>("row");
+    // One module answered over two local interfaces: two rows, the same MAC, two bindings.
+    QTest::newRow("first interface") << 0;
+    QTest::newRow("second interface") << 1;
+}
+
 void TestDevList::popupButtons()
+{
+    QFETCH(int, row);
+    TUrlRecorder urls;
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), &urls, "open");
+    FTrx->Answer(QStringLiteral("198.18.1.2"), QStringLiteral("A"), QStringLiteral("0256C6120102"), 0);
+    FTrx->Answer(QStringLiteral("198.18.1.2"), QStringLiteral("A"), QStringLiteral("0256C6120102"), 1);
+    QSignalSpy read(FPanel, &TDevListPanel::readDeviceRequested);
+    QSignalSpy upgrade(FPanel, &TDevListPanel::upgradeRequested);
+    TDevice *own = FPanel->DevOfRow(row);
+
+    // The pop-up acts on its own row's device, through that row's interface.
+    FPanel->HandleHoverRest(CellCentre(row, 1));
+    QVERIFY(FPanel->Popup());
+    FPanel->Popup()->Button(TDevPopup::pbRead)->click();
+    FPanel->Popup()->Button(TDevPopup::pbReset)->click();
+    FPanel->Popup()->Button(TDevPopup::pbFwUp)->click();
+    FPanel->Popup()->Button(TDevPopup::pbWeb)->click();
+    QCOMPARE(read.size(), 1);
+    QCOMPARE(read.first().at(0).value<TDevice *>(), own);
+    QCOMPARE(upgrade.size(), 1);
+    QCOMPARE(upgrade.first().at(0).value<TDevice *>(), own);
+    QCOMPARE(FTrx->sent, QStringList{QStringLiteral("0256C6120102|%1|AT+RELD\r").arg(own->BindIP())});
+    QCOMPARE(urls.urls, QList<QUrl>{QUrl(QStringLiteral("http://198.18.1.2"))});
+    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+}
+
+void TestDevList::popupButtonsRefused()
 {
     TUrlRecorder urls;
     QDesktopServices::setUrlHandler(QStringLiteral("http"), &urls, "open");
     FPanel->Prober()->SetProbeFunc([](const QString &AsIp) {
         return AsIp == QLatin1String("198.18.1.9") ? poNoReply : poReply;
     });
-    // One module over two interfaces, then an unreachable one.
     FTrx->Answer(QStringLiteral("198.18.1.2"), QStringLiteral("A"), QStringLiteral("0256C6120102"), 0);
-    FTrx->Answer(QStringLiteral("198.18.1.2"), QStringLiteral("A"), QStringLiteral("0256C6120102"), 1);
     FTrx->Answer(QStringLiteral("198.18.1.9"), QStringLiteral("D"), QStringLiteral("0256C6120109"), 0);
-    QTRY_COMPARE(FPanel->Model()->Image(2), int(TUiImages::imUnreachable));
+    QTRY_COMPARE(FPanel->Model()->Image(1), int(TUiImages::imUnreachable));
     QSignalSpy read(FPanel, &TDevListPanel::readDeviceRequested);
     QSignalSpy upgrade(FPanel, &TDevListPanel::upgradeRequested);
-
-    // Both rows' pop-ups act on the first device with that MAC.
-    FPanel->HandleHoverRest(CellCentre(1, 1));
-    FPanel->Popup()->Button(TDevPopup::pbRead)->click();
-    FPanel->Popup()->Button(TDevPopup::pbReset)->click();
-    FPanel->Popup()->Button(TDevPopup::pbFwUp)->click();
-    FPanel->Popup()->Button(TDevPopup::pbWeb)->click();
-    QCOMPARE(read.size(), 1);
-    QCOMPARE(read.first().at(0).value<TDevice *>(), FPanel->DevOfRow(0));
-    QCOMPARE(upgrade.first().at(0).value<TDevice *>(), FPanel->DevOfRow(0));
-    QCOMPARE(FTrx->sent, QStringList{QStringLiteral("0256C6120102|AT+RELD\r")});
-    QCOMPARE(urls.urls, QList<QUrl>{QUrl(QStringLiteral("http://198.18.1.2"))});
 
     // The unreachable one: read, reset and upgrade only log the warning; the web page opens.
     FPane->Flush();
     const int warningsBefore = FPane->View().MessageTexts().size();
-    FPanel->HandlePopupButton(TDevPopup::pbRead, QStringLiteral("0256C6120109"));
-    FPanel->HandlePopupButton(TDevPopup::pbReset, QStringLiteral("0256C6120109"));
-    FPanel->HandlePopupButton(TDevPopup::pbFwUp, QStringLiteral("0256C6120109"));
-    FPanel->HandlePopupButton(TDevPopup::pbWeb, QStringLiteral("0256C6120109"));
+    for (int button : {TDevPopup::pbRead, TDevPopup::pbReset, TDevPopup::pbFwUp, TDevPopup::pbWeb})
+        FPanel->HandlePopupButton(button, FPanel->DevOfRow(1));
     FPane->Flush();
     QCOMPARE(FPane->View().MessageTexts().size(), warningsBefore + 3);
-    QCOMPARE(read.size(), 1);
-    QCOMPARE(upgrade.size(), 1);
-    QCOMPARE(FTrx->sent.size(), 1);
-    QCOMPARE(urls.urls.size(), 2);
-    // A MAC no longer in the registry, and the hidden button: nothing.
-    FPanel->HandlePopupButton(TDevPopup::pbWeb, QStringLiteral("0256C6FFFFFF"));
-    FPanel->HandlePopupButton(TDevPopup::pbSet, QStringLiteral("0256C6120102"));
-    QCOMPARE(urls.urls.size(), 2);
-    QCOMPARE(FTrx->sent.size(), 1);
+    QCOMPARE(read.size(), 0);
+    QCOMPARE(upgrade.size(), 0);
+    QVERIFY(FTrx->sent.isEmpty());
+    QCOMPARE(urls.urls, QList<QUrl>{QUrl(QStringLiteral("http://198.18.1.9"))});
+
+    // The hidden button does nothing.
+    FPanel->HandlePopupButton(TDevPopup::pbSet, FPanel->DevOfRow(0));
+    // A pop-up whose list was emptied since (a new search listed the same module again):
+    // its device is gone, and its buttons reach no other.
+    FPanel->HandleHoverRest(CellCentre(0, 1));
+    QPointer<QToolButton> reset = FPanel->Popup()->Button(TDevPopup::pbReset);
+    FTrx->ClearDevices();
+    FTrx->Answer(QStringLiteral("198.18.1.2"), QStringLiteral("A"), QStringLiteral("0256C6120102"), 0);
+    if (reset)
+        reset->click();
+    QVERIFY(FTrx->sent.isEmpty());
+    QCOMPARE(read.size(), 0);
+    QCOMPARE(urls.urls.size(), 1);
     QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+}
+
+void TestDevList::webPageOnlyForPlainAddresses_data()
+{
+    QTest::addColumn<QString>("ip");
+    QTest::addColumn<bool>("opens");
+    // Every address here is one the search answer check lets through.
+    QTest::newRow("dotted") << "198.18.1.2" << true;
+    QTest::newRow("hexadecimal piece") << "198.18.1.0x10" << false;
+    QTest::newRow("empty piece") << "198..18.1.2" << false;
+    QTest::newRow("sign") << "+198.18.1.2" << false;
+    QTest::newRow("leading zero") << "198.18.1.010" << false;
+}
+
+void TestDevList::webPageOnlyForPlainAddresses()
+{
+    QFETCH(QString, ip);
+    QFETCH(bool, opens);
+    TUrlRecorder urls;
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), &urls, "open");
+    QVERIFY(FTrx->Answer(ip, QStringLiteral("A"), QStringLiteral("0256C6120102")));
+    FPane->Flush();
+    const int linesBefore = FPane->View().MessageTexts().size();
+    FPanel->HandleHoverRest(CellCentre(0, 1));
+    FPanel->Popup()->Button(TDevPopup::pbWeb)->click();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+    QCOMPARE(urls.urls, opens ? QList<QUrl>{QUrl(QStringLiteral("http://") + ip)} : QList<QUrl>{});
+    FPane->Flush();
+    const QStringList lines = FPane->View().MessageTexts().mid(linesBefore);
+    QCOMPARE(lines.size(), opens ? 0 : 1);
+    if (!opens)
+        QVERIFY2(lines.first().contains(ip), qPrintable(lines.first()));
 }
 
 QTEST_MAIN(TestDevList)

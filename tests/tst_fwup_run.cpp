@@ -160,6 +160,8 @@ private Q_SLOTS:
     void fourByteFileIsRefused();
     void twoRunsAtOnce();
     void closedDuringTransfer();
+    void firmwareFileChangedDuringRun_data();
+    void firmwareFileChangedDuringRun();
     void companion_data();
     void companion();
     void companionSaysWhyItCannotStart();
@@ -394,6 +396,53 @@ void TstFwUpRun::closedDuringTransfer()
     QTest::qWait(300);
     QCOMPARE(r.w.iEnded, 0);   // the closed run hears no result
     QCOMPARE(r.run->StepCaption(2), QStringLiteral("3. 传输固件(请耐心等待...)"));
+}
+
+void TstFwUpRun::firmwareFileChangedDuringRun_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("another file renamed over it") << "replace";
+    QTest::newRow("cut short") << "truncate";
+}
+
+void TstFwUpRun::firmwareFileChangedDuringRun()
+{
+    QFETCH(QString, change);
+    TUpgradeNet un;
+    un.Build();
+    VIREO_REQUIRE_TESTNET(un.Net);
+    // The module asks for its boot answer a while after the upgrade-mode packet: time enough
+    // to change the file after the run has checked it.
+    QVERIFY(un.StartSim({"--ip", TTestNet::cModIp1, "--mac", cModMac, "--firmware-id", "VR01", "--bootp-delay", "800"}));
+    QTemporaryDir dir;
+    const QString fw = WriteFirmware(dir, "fw.bin", "VR01", 100000);
+    const QByteArray checked = Sha256From4(fw);
+
+    VIREO_ENTER_NS(scope, un.Net.Ns("wb"));
+    TWatchedRun r(fw);
+    QVERIFY(r.run->Start());
+    if (change == QLatin1String("replace")) {
+        const QString other = WriteFirmware(dir, "other.bin", "VR01", 90000);
+        QVERIFY(QFile::remove(fw) && QFile::rename(other, fw));
+    } else {
+        QVERIFY(QFile::resize(fw, 4 + 30000));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(r.w.iEnded, 1, 20000);
+    if (change == QLatin1String("replace")) {
+        // The module gets the file that was checked, not whatever has its name now.
+        QVERIFY2(r.w.bSuccess, qPrintable(r.w.sFailText));
+        QVERIFY(un.WaitFor("upgrade-ok " + cModMac.toLatin1()));
+        QVERIFY2(un.Out.contains(QStringLiteral("upgrade-ok %1 100000 ").arg(cModMac).toLatin1() + checked),
+                 un.Out.constData());
+    } else {
+        // A file that can no longer be read whole is a failed transfer, never a short image.
+        QVERIFY(!r.w.bSuccess);
+        QCOMPARE(r.w.iFailedStep, 2);
+        QCOMPARE(r.run->StepCaption(2), QStringLiteral("3. 传输固件(失败)"));
+        QVERIFY(un.WaitFor("upgrade-failed " + cModMac.toLatin1()));
+        QVERIFY2(!un.Out.contains("upgrade-ok"), un.Out.constData());
+    }
+    r.run->Close();
 }
 
 // The companion's own settings file for a test: empty, all defaults (never the Cfg.ini beside

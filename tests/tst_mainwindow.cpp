@@ -7,6 +7,7 @@
 #include "support/uPublic.h"
 #include "trx/uUartTrx.h"
 #include "trx/uUdpTrx.h"
+#include "PtyPair.h"
 #include "uAppInfo.h"
 #include "uCanMonitor.h"
 #include "uDevListModel.h"
@@ -16,6 +17,9 @@
 #include "uMainTools.h"
 #include "uSearchSettings.h"
 #include "uSendBox.h"
+#include "uSerialMode.h"
+#include "uDropDownCombo.h"
+#include "uSerialSettings.h"
 #include "uUiDebug.h"
 
 #include "Screenshot.h"
@@ -48,11 +52,14 @@ private Q_SLOTS:
     void modeVisibility();
     void switchBuildsFreshTransceiver();
     void canMonitorAcrossSwitches();
+    void switchDuringWaitRefused_data();
+    void switchDuringWaitRefused();
     void searchParams_data();
     void searchParams();
     void debugSwitch_data();
     void debugSwitch();
     void uiDebugInspector();
+    void uiDebugInspectorOutlivesWidgets();
     void everyControlNamed();
 
 private:
@@ -256,6 +263,61 @@ void TestMainWindow::canMonitorAcrossSwitches()
     QCOMPARE(TCanMonitor::RowText(FWin->CanMonitor()->Row(0x10)), QStringLiteral("已连接"));
 }
 
+void TestMainWindow::switchDuringWaitRefused_data()
+{
+    QTest::addColumn<bool>("serial");
+    // A text sent over the serial port waits for the module after each send; a batch over the
+    // network pauses after each packet. Both run the window's events while the transceiver
+    // is in the middle of its work.
+    QTest::newRow("serial send") << true;
+    QTest::newRow("network batch") << false;
+}
+
+void TestMainWindow::switchDuringWaitRefused()
+{
+    QFETCH(bool, serial);
+    NEED_PTY(pty);
+    FWin->activateWindow();
+    if (serial) {
+        FWin->ActionUseUart()->trigger();
+        FWin->Tools()->SerialSettings()->ComboCommName()->setEditText(pty.SlavePath());
+        QVERIFY(FWin->Tools()->SerialMode()->ActionUartOpenExecute());
+    } else {
+        AddDevice(QStringLiteral("198.18.1.2"));
+        FWin->DevList()->Model()->SetTicked(0, true);
+    }
+    QPointer<TTrx> trx = FWin->TrxObject();
+    QAction *other = serial ? FWin->ActionUseUdp() : FWin->ActionUseUart();
+    // The operator presses the other mode while the command waits.
+    bool pressedDuringWait = false;
+    QTimer::singleShot(20, this, [&] {
+        pressedDuringWait = trx && trx->GetIsBusy();
+        other->trigger();
+    });
+    TOrders orders;
+    orders.AddSave(QStringLiteral("WANN"), QStringLiteral("1"));
+    orders.AddSave(QStringLiteral("WANN"), QStringLiteral("2"));
+    if (serial) {
+        FWin->SendBox()->Edit()->setFocus();
+        FWin->SendBox()->Edit()->setPlainText(QStringLiteral("AT+VER"));
+        FWin->SendBox()->SendButton()->click();
+        QVERIFY(pty.Received().contains("AT+VER"));
+    } else {
+        QVERIFY(FWin->TrxObject()->SendOrdersToDevs(&orders, 1, 150));
+    }
+    QVERIFY(pressedDuringWait);
+    // Refused: the same transceiver, the same mode, its button still down, and the reason
+    // in the log.
+    QCOMPARE(FWin->TrxObject(), trx.data());
+    QCOMPARE(FWin->IsUdpMode(), !serial);
+    QVERIFY(!other->isChecked());
+    QTRY_VERIFY(FWin->LogView()->toPlainText().contains(QStringLiteral("切换通信方式被拒绝")));
+    // Once the command is done the switch goes through.
+    other->trigger();
+    QVERIFY(!trx);
+    QCOMPARE(FWin->IsUdpMode(), serial);
+}
+
 void TestMainWindow::searchParams_data()
 {
     QTest::addColumn<QString>("word");
@@ -373,6 +435,34 @@ void TestMainWindow::uiDebugInspector()
     QVERIFY(inspector->FindWidget(QStringLiteral("QPlainTextEdit")));
     QVERIFY(!inspector->FindWidget(QStringLiteral("no such widget")));
     QTRY_VERIFY_WITH_TIMEOUT(!inspector->Outline()->isVisible(), 3000); // the outline flashes
+}
+
+void TestMainWindow::uiDebugInspectorOutlivesWidgets()
+{
+    FWin->DebugSwitch(QStringLiteral("trace=go"));
+    auto *passing = new QLabel(QStringLiteral("passing"), FWin->MiddleGroup());
+    passing->setObjectName(QStringLiteral("PassingLabel"));
+    passing->show();
+    FWin->ActionUiDebug()->trigger();
+    TUiDebugInspector *inspector = FWin->UiDebugInspector();
+    QTreeWidgetItem *row = nullptr;
+    for (QTreeWidgetItemIterator it(inspector->Tree()); *it; ++it)
+        if ((*it)->text(1) == QLatin1String("PassingLabel"))
+            row = *it;
+    QVERIFY(row);
+    QVERIFY(inspector->FindWidget(QStringLiteral("PassingLabel")));
+    QCOMPARE(inspector->Selected(), static_cast<QWidget *>(passing));
+
+    // The widget goes while its row is still listed: the row leads nowhere.
+    delete passing;
+    QVERIFY(!inspector->Selected());
+    QVERIFY(!inspector->FindWidget(QStringLiteral("PassingLabel")));
+    QVERIFY(inspector->FindWidget(QStringLiteral("cxGroupBoxDevs")));
+    inspector->Tree()->setCurrentItem(row);
+    QCOMPARE(inspector->Selected(), static_cast<QWidget *>(FWin->DevList())); // the last one shown stays
+    // A fresh look lists it no more.
+    inspector->Refresh();
+    QVERIFY(!inspector->FindWidget(QStringLiteral("PassingLabel")));
 }
 
 void TestMainWindow::everyControlNamed()

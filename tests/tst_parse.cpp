@@ -239,7 +239,9 @@ void TestParse::queryReply_data()
     const QStringList AOld{"q0", "q1", "q2"};
     QTest::newRow("two values") << "+OK=1,2" << int(osSuccess) << QStringList{"1", "2", "q2"};
     QTest::newRow("stray CR") << "+OK=5\r" << int(osSuccess) << QStringList{"5", "q1", "q2"};
-    QTest::newRow("+OK= inside a value stays") << "+OK=a,+OK=b" << int(osSuccess) << QStringList{"a", "+OK=b", "q2"};
+    // Only the head is the reply's mark; a value keeps whatever it holds.
+    QTest::newRow("+OK= inside a value") << "+OK=a,+OK=b" << int(osSuccess) << QStringList{"a", "+OK=b", "q2"};
+    QTest::newRow("value ending in +OK=") << "+OK=x+OK=" << int(osSuccess) << QStringList{"x+OK=", "q1", "q2"};
     QTest::newRow("empty value keeps its place") << "+OK=1,,3" << int(osSuccess) << QStringList{"1", "", "3"};
     QTest::newRow("quoted value") << "+OK=\"b c\",x" << int(osSuccess) << QStringList{"b c", "x", "q2"};
     QTest::newRow("no values: one empty value") << "+OK=" << int(osSuccess) << QStringList{"", "q1", "q2"};

@@ -152,24 +152,34 @@ void TestPublic::isIp_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("ok");
-    QTest::newRow("plain") << "192.168.0.7" << true;
-    QTest::newRow("empty piece dropped") << "1..2.3.4" << true;
-    QTest::newRow("hex piece") << "$FF.0.0.1" << true;
-    QTest::newRow("zeros") << "0.0.0.0" << true;
-    QTest::newRow("three pieces") << "1.2.3" << false;
-    QTest::newRow("five pieces") << "1.2.3.4.5" << false;
-    QTest::newRow("256") << "1.2.3.256" << false;
-    QTest::newRow("negative") << "-1.2.3.4" << false;
-    QTest::newRow("letter") << "1.2.3.x" << false;
-    QTest::newRow("trailing space") << "1.2.3.4 " << false;
-    QTest::newRow("empty") << "" << false;
+    QTest::addColumn<bool>("dotted"); // the plain dotted-decimal form (IsDottedIpv4)
+    QTest::newRow("plain") << "192.168.0.7" << true << true;
+    QTest::newRow("broadcast") << "255.255.255.255" << true << true;
+    QTest::newRow("zeros") << "0.0.0.0" << true << true;
+    QTest::newRow("empty piece dropped") << "1..2.3.4" << true << false;
+    QTest::newRow("hex piece") << "$FF.0.0.1" << true << false;
+    QTest::newRow("0x piece") << "1.2.3.0x10" << true << false;
+    QTest::newRow("leading zero") << "010.2.3.4" << true << false;
+    QTest::newRow("four digits") << "1.2.3.0255" << true << false;
+    QTest::newRow("plus sign") << "+1.2.3.4" << true << false;
+    QTest::newRow("leading space") << " 1.2.3.4" << true << false;
+    QTest::newRow("three pieces") << "1.2.3" << false << false;
+    QTest::newRow("five pieces") << "1.2.3.4.5" << false << false;
+    QTest::newRow("256") << "1.2.3.256" << false << false;
+    QTest::newRow("negative") << "-1.2.3.4" << false << false;
+    QTest::newRow("letter") << "1.2.3.x" << false << false;
+    QTest::newRow("trailing space") << "1.2.3.4 " << false << false;
+    QTest::newRow("empty") << "" << false << false;
+    QTest::newRow("Arabic-Indic digits") << QString::fromUtf8("١.2.3.4") << false << false;
 }
 
 void TestPublic::isIp()
 {
     QFETCH(QString, text);
     QFETCH(bool, ok);
+    QFETCH(bool, dotted);
     QCOMPARE(IsIp(text), ok);
+    QCOMPARE(IsDottedIpv4(text), dotted);
 }
 
 void TestPublic::isMac_data()

@@ -1,5 +1,6 @@
 // The read-only TFTP service on loopback: real clients (curl, atftp), option
 // negotiation, refusals, block-number rollover, loss and duplicate ACKs.
+#include "fwup/uFwFile.h"
 #include "fwup/uTftpClient.h"
 #include "fwup/uTftpSvr.h"
 
@@ -11,6 +12,9 @@
 #include <QtTest>
 
 #include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -32,6 +36,8 @@ struct TServedFile {
     QByteArray Content;
     int iOffset = 0;
     bool bGrant = true;
+    // The stream granted to a request; by default Content from iOffset on.
+    std::function<std::unique_ptr<QIODevice>()> MakeStream;
     std::mutex Mx;
     QStringList Requested;
     QList<bool> Results;
@@ -49,11 +55,15 @@ struct TServedFile {
                 std::lock_guard<std::mutex> g(Mx);
                 Requested << AsName;
             }
-            auto buf = std::make_unique<QBuffer>();
-            buf->setData(Content);
-            buf->open(QIODevice::ReadOnly);
-            buf->seek(iOffset);
-            AStream = std::move(buf);
+            if (MakeStream) {
+                AStream = MakeStream();
+            } else {
+                auto buf = std::make_unique<QBuffer>();
+                buf->setData(Content);
+                buf->open(QIODevice::ReadOnly);
+                buf->seek(iOffset);
+                AStream = std::move(buf);
+            }
             AbGrant = bGrant;
         };
         Svr.OnTransferComplete = [this](bool AbOk, const TPeerInfo &) {
@@ -80,6 +90,33 @@ struct TServedFile {
     }
 };
 
+// A file that reads well up to AiFailAt and then fails, as a disk or a network share can.
+class TFailingStream : public QIODevice {
+public:
+    TFailingStream(const QByteArray &AContent, qint64 AiFailAt) : FContent(AContent), FiFailAt(AiFailAt)
+    {
+        open(QIODevice::ReadOnly);
+    }
+    qint64 size() const override { return FContent.size(); }
+
+protected:
+    qint64 readData(char *APData, qint64 AiMax) override
+    {
+        if (pos() >= FiFailAt) {
+            setErrorString(QStringLiteral("Input/output error"));
+            return -1;
+        }
+        const qint64 n = std::min({AiMax, FiFailAt - pos(), FContent.size() - pos()});
+        memcpy(APData, FContent.constData() + pos(), size_t(n));
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray FContent;
+    qint64 FiFailAt;
+};
+
 } // namespace
 
 class TstTftpService : public QObject {
@@ -97,6 +134,10 @@ private Q_SLOTS:
     void survivesLossAndDuplicateAcks_data();
     void survivesLossAndDuplicateAcks();
     void silentPeerEndsAsFailure();
+    void readErrorEndsTransfer_data();
+    void readErrorEndsTransfer();
+    void servedFileStaysAsOpened_data();
+    void servedFileStaysAsOpened();
     void answerTimeEstimate_data();
     void answerTimeEstimate();
     void adaptiveTimerUnderLoss();
@@ -337,6 +378,100 @@ void TstTftpService::silentPeerEndsAsFailure()
     client.join();
     QVERIFY(t.elapsed() < 4000);
     QCOMPARE(served.Svr.RunningTransfers(), 0);
+}
+
+void TstTftpService::readErrorEndsTransfer_data()
+{
+    QTest::addColumn<QByteArray>("mode");
+    QTest::addColumn<QByteArray>("options");   // name=value pairs separated by ';'
+    QTest::addColumn<int>("failAt");
+    QTest::newRow("first block") << QByteArray("octet") << QByteArray() << 0;
+    QTest::newRow("inside a block") << QByteArray("octet") << QByteArray() << 1500;
+    QTest::newRow("on a block's end") << QByteArray("octet") << QByteArray() << 2048;
+    QTest::newRow("netascii") << QByteArray("netascii") << QByteArray() << 1500;
+    QTest::newRow("later window") << QByteArray("octet") << QByteArray("blksize=1024;windowsize=4") << 9000;
+}
+
+void TstTftpService::readErrorEndsTransfer()
+{
+    QFETCH(QByteArray, mode);
+    QFETCH(QByteArray, options);
+    QFETCH(int, failAt);
+    // Printable content, so that netascii changes nothing but line ends (there are none).
+    QByteArray content(20000, 'v');
+    TServedFile served(content);
+    served.MakeStream = [&] { return std::make_unique<TFailingStream>(content, failAt); };
+    QVERIFY(served.Start());
+    TrTftpFetch f = served.Fetch();
+    f.sMode = mode;
+    for (const QByteArray &pair : options.split(';'))
+        if (!pair.isEmpty())
+            f.Options.append({pair.split('=').at(0), pair.split('=').at(1)});
+    const TrTftpFetchResult r = TftpFetch(f);
+    // The peer hears of the failure and never takes a short image for the whole one.
+    QVERIFY(!r.bOk);
+    QCOMPARE(r.iErrorCode, 0);
+    QVERIFY2(r.sError.contains(QStringLiteral("read error")), qPrintable(r.sError));
+    QVERIFY(r.Data.size() <= failAt);
+    QCOMPARE(r.Data, content.left(r.Data.size()));
+    QTRY_COMPARE(served.Results, QList<bool>{false});
+}
+
+void TstTftpService::servedFileStaysAsOpened_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("ok");
+    // What happens to the file's name after it was opened for the run.
+    QTest::newRow("unchanged") << "none" << true;
+    QTest::newRow("another file renamed over it") << "replace" << true;
+    QTest::newRow("removed") << "remove" << true;
+    QTest::newRow("grown") << "grow" << true;
+    QTest::newRow("cut short") << "truncate" << false;
+}
+
+void TstTftpService::servedFileStaysAsOpened()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, ok);
+    QTemporaryDir dir;
+    const QByteArray content = RandomBytes(30000, 11);
+    const QString name = dir.filePath(QStringLiteral("fw.bin"));
+    auto write = [](const QString &AsName, const QByteArray &ABytes) {
+        QFile f(AsName);
+        return f.open(QIODevice::WriteOnly) && f.write(ABytes) == ABytes.size();
+    };
+    QVERIFY(write(name, content));
+    std::shared_ptr<TFwFile> fw = TFwFile::Open(name);
+    QVERIFY(fw);
+    QCOMPARE(fw->Size(), qint64(content.size()));
+    QCOMPARE(fw->Head(4), content.left(4));
+
+    if (change == QLatin1String("replace")) {
+        const QString other = dir.filePath(QStringLiteral("other.bin"));
+        QVERIFY(write(other, RandomBytes(30000, 12)));
+        QVERIFY(::rename(QFile::encodeName(other).constData(), QFile::encodeName(name).constData()) == 0);
+    } else if (change == QLatin1String("remove")) {
+        QVERIFY(QFile::remove(name));
+    } else if (change == QLatin1String("grow")) {
+        QFile f(name);
+        QVERIFY(f.open(QIODevice::Append));
+        f.write(QByteArray(5000, 'x'));
+    } else if (change == QLatin1String("truncate")) {
+        QVERIFY(QFile::resize(name, 10000));
+    }
+
+    TServedFile served{QByteArray()};
+    served.MakeStream = [&] { return fw->Reader(4); };
+    QVERIFY(served.Start());
+    const TrTftpFetchResult r = TftpFetch(served.Fetch());
+    QCOMPARE(r.bOk, ok);
+    if (ok) {
+        QCOMPARE(r.Data, content.mid(4));
+    } else {
+        QCOMPARE(r.iErrorCode, 0);
+        QVERIFY(r.Data.size() < content.size() - 4);
+    }
+    QTRY_COMPARE(served.Results, QList<bool>{ok});
 }
 
 void TstTftpService::answerTimeEstimate_data()

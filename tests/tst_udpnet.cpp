@@ -59,6 +59,19 @@ int LogCount(TRecordingLogPane &APane, const QString &AsText)
     return n;
 }
 
+// A socket layer whose connection-reset control fails on the sockets of some local addresses.
+class TControlFailsSvr : public TUdpSvr
+{
+public:
+    QStringList FailOn;
+
+protected:
+    bool DisableUdpConnReset(QUdpSocket *ASocket) override
+    {
+        return !FailOn.contains(ASocket->localAddress().toString()) && TUdpSvr::DisableUdpConnReset(ASocket);
+    }
+};
+
 } // namespace
 
 class TestUdpNet : public QObject
@@ -72,6 +85,8 @@ private Q_SLOTS:
     void readAndSave();
     void trafficLog();
     void sendThroughChosenBinding();
+    void connResetControlFailureIsNoSend_data();
+    void connResetControlFailureIsNoSend();
     void portInUseNamesHolder();
     void oversizeDatagramNotDelivered();
     void secondSearchWhileBatchRuns();
@@ -367,6 +382,53 @@ void TestUdpNet::sendThroughChosenBinding()
     QCOMPARE(LogCount(pane, QStringLiteral("198.18.1.1:48899 <- 198.18.1.2:5000")), 2);
     delete second;
     delete peer;
+}
+
+void TestUdpNet::connResetControlFailureIsNoSend_data()
+{
+    QTest::addColumn<int>("binding");
+    QTest::addColumn<QStringList>("failOn");
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<QStringList>("arrivedFrom");
+    QTest::newRow("chosen binding, control works") << 0 << QStringList() << true << QStringList{"198.18.1.1"};
+    QTest::newRow("chosen binding, control fails") << 0 << QStringList{"198.18.1.1"} << false << QStringList();
+    QTest::newRow("every binding, first one's control fails")
+            << -1 << QStringList{"198.18.1.1"} << false << QStringList{"198.18.2.1"};
+}
+
+void TestUdpNet::connResetControlFailureIsNoSend()
+{
+    QFETCH(int, binding);
+    QFETCH(QStringList, failOn);
+    QFETCH(bool, result);
+    QFETCH(QStringList, arrivedFrom);
+    TTestNet net;
+    net.BuildStandard(2);
+    VIREO_REQUIRE_TESTNET(net);
+    QUdpSocket peer;
+    QString bindError;
+    QVERIFY2(BindInNs(peer, net.Ns("mod"), QHostAddress(QStringLiteral("198.18.1.2")), 5000, &bindError),
+             qPrintable(bindError));
+    VIREO_ENTER_NS(scope, net.Ns("wb"));
+    TRecordingLogPane pane;
+    TControlFailsSvr svr;
+    svr.CreatLogCtrl(&pane);
+    QVERIFY(svr.F5Bindings(48899));
+    svr.FailOn = failOn;
+    // Whatever did not go out is not reported as sent, nor logged as sent.
+    QCOMPARE(svr.SendStrTo(QStringLiteral("198.18.1.2"), 5000, QStringLiteral("x"), binding), result);
+    QStringList from;
+    auto drain = [&] {
+        while (peer.hasPendingDatagrams())
+            from << peer.receiveDatagram().senderAddress().toString();
+        return from.size();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(drain(), arrivedFrom.size(), 5000);
+    QTest::qWait(50);
+    drain();
+    from.sort();
+    QCOMPARE(from, arrivedFrom);
+    QCOMPARE(LogCount(pane, QStringLiteral("-> 198.18.1.2:5000")), arrivedFrom.size());
 }
 
 void TestUdpNet::portInUseNamesHolder()

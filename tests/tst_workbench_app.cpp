@@ -3,6 +3,7 @@
 // written back after the loop.
 #include "support/uIniFile.h"
 #include "support/uIniSearch.h"
+#include "uLogView.h"
 #include "uMain.h"
 #include "uSearchSettings.h"
 #include "uSoftCfg.h"
@@ -11,8 +12,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <functional>
+#include <stdexcept>
 
 class TestWorkbenchApp : public QObject
 {
@@ -24,7 +29,28 @@ private Q_SLOTS:
     void softCfgFirstRunAndRoundTrip();
     void softCfgFixedListKeepsItsChoice();
     void runWritesSettingsAfterWindow();
+    void handlerErrorsAreReported_data();
+    void handlerErrorsAreReported();
 };
+
+namespace {
+
+// A receiver whose event handler fails.
+class TThrowing : public QObject
+{
+public:
+    std::function<void()> Fail;
+
+protected:
+    bool event(QEvent *AEvent) override
+    {
+        if (AEvent->type() == QEvent::User)
+            Fail();
+        return QObject::event(AEvent);
+    }
+};
+
+} // namespace
 
 void TestWorkbenchApp::arguments_data()
 {
@@ -148,5 +174,53 @@ void TestWorkbenchApp::runWritesSettingsAfterWindow()
     QCOMPARE(soft.Text(QStringLiteral("LocalIp")), QStringLiteral("198.18.2.1"));
 }
 
-QTEST_MAIN(TestWorkbenchApp)
+void TestWorkbenchApp::handlerErrorsAreReported_data()
+{
+    QTest::addColumn<bool>("standard");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("std::exception") << true << "reply <b>cut</b> short" << "reply <b>cut</b> short";
+    QTest::newRow("anything else") << false << "" << "未知错误";
+}
+
+void TestWorkbenchApp::handlerErrorsAreReported()
+{
+    QFETCH(bool, standard);
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QVERIFY(dynamic_cast<TWorkbenchApp *>(QCoreApplication::instance()));
+    TfrmMain win;
+    win.show();
+    TThrowing receiver;
+    receiver.Fail = [&] {
+        if (standard)
+            throw std::runtime_error(text.toStdString());
+        throw 42;
+    };
+    // Twice: every error reaches the log, one box shows them.
+    for (int i = 0; i < 2; ++i) {
+        QEvent ev(QEvent::User);
+        QVERIFY(!QCoreApplication::sendEvent(&receiver, &ev)); // reported, the program goes on
+    }
+    const QString line = QStringLiteral("未处理的错误: ") + expected;
+    QTRY_COMPARE(win.LogView()->toPlainText().count(line), 2);
+    QList<QMessageBox *> boxes;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible())
+            boxes << box;
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.first()->text(), expected);
+    QCOMPARE(boxes.first()->textFormat(), Qt::PlainText);
+    delete boxes.first();
+}
+
+// The test runs in the workbench's own application object, whose event delivery is under test.
+int main(int argc, char *argv[])
+{
+    TWorkbenchApp app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestWorkbenchApp tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
 #include "tst_workbench_app.moc"

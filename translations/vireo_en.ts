@@ -336,6 +336,12 @@
         <translation>This device is not in the same subnet as the PC and cannot be used:<byte value="xd"/>
 [%1,%2,%3]</translation>
     </message>
+    <message>
+        <source>设备IP不是有效的IPv4地址,无法打开网页:<byte value="xd"/>
+[%1,%2,%3]</source>
+        <translation>The device address is no plain IPv4 address; its web page is not opened:<byte value="xd"/>
+[%1,%2,%3]</translation>
+    </message>
 </context>
 <context>
     <name>uDevPopup</name>
@@ -668,6 +674,10 @@ Path: %3</translation>
         <source>搜索被拒绝: %1</source>
         <translation>Search refused: %1</translation>
     </message>
+    <message>
+        <source>切换通信方式</source>
+        <translation>Switching the transport</translation>
+    </message>
 </context>
 <context>
     <name>uMainTools</name>
@@ -966,6 +976,14 @@ Path: %3</translation>
     <message>
         <source>Vireo 配置工作台</source>
         <translation>Vireo configuration workbench</translation>
+    </message>
+    <message>
+        <source>未处理的错误: %1</source>
+        <translation>Unhandled error: %1</translation>
+    </message>
+    <message>
+        <source>未知错误</source>
+        <translation>Unknown error</translation>
     </message>
 </context>
 </TS>

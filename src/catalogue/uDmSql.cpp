@@ -97,9 +97,10 @@ QString TDataModuleSql::Open(const QString &AsPath)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), FsConnName);
     if (!db.isValid()) return QStringLiteral("the SQLite driver is not available");
-    // mode=rw: the engine refuses a missing file instead of creating an empty one.
+    // mode=ro: the catalogue is only read. The engine refuses a missing file instead of
+    // creating an empty one, and nothing run on this connection can change the file.
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
-    db.setDatabaseName(QUrl::fromLocalFile(AsPath).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=rw"));
+    db.setDatabaseName(QUrl::fromLocalFile(AsPath).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=ro"));
     if (!db.open()) return db.lastError().text();
     // SQLite reads the file lazily: make it show now whether this is a database at all.
     QSqlQuery probe(db);

@@ -4,9 +4,9 @@
 
 #include "support/uIniFwUp.h"
 #include "support/uPublic.h"
+#include "uFwFile.h"
 #include "uUdpSock.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 
@@ -156,16 +156,18 @@ bool TFwUpRun::StartUp(const QString &AsFileName, const QString &AsMac, const QS
         return Refuse(sfNoFile);
     if (FFwUpSvr->ObserverDevIpExists(AsDevIp))
         return Refuse(sfDevIpInUse);
-    QFile f(AsFileName);
-    if (!f.open(QIODevice::ReadOnly))
+    // Opened once: the module reads the very file that was checked here, even when the name
+    // is given to another file or removed during the run.
+    std::shared_ptr<TFwFile> file = TFwFile::Open(AsFileName);
+    if (!file)
         return Refuse(sfFileUnreadable);
-    const QByteArray flag = f.read(4);
-    f.close();
+    const QByteArray flag = file->Head(4);
     if (flag.size() < 4)
         return Refuse(sfFileTooShort);
     {
         std::lock_guard<std::recursive_mutex> g(FMx);
         FStartFail = sfNone;
+        FFile = std::move(file);
         FsFileFlag = flag;
         FsFileName = AsFileName;
         FsDevMac = AsMac;
@@ -209,6 +211,7 @@ void TFwUpRun::SetbEnable(bool Value)
     if (!Value) {
         SwWaitBootp.Stop();
         SwWaitTftp.Stop();
+        FFile.reset(); // a transfer under way keeps its own reader
     }
     Post([this, Value] {
         Q_EMIT enableChanged(Value);
@@ -293,20 +296,16 @@ void TFwUpRun::HandleBootpPkt(const TBootpPacket &ABootpPkt, const TrSocketBindi
 void TFwUpRun::HandleReadFile(const TPeerInfo &PeerInfo, bool &GrantAccess, std::unique_ptr<QIODevice> &AStream)
 {
     std::lock_guard<std::recursive_mutex> g(FMx);
-    if (!FbEnable || PeerInfo.PeerIP != FsDevIp)
+    if (!FbEnable || PeerInfo.PeerIP != FsDevIp || !FFile)
         return;
-    auto file = std::make_unique<QFile>(FsFileName);
-    if (!file->open(QIODevice::ReadOnly))
-        return;
-    const qint64 size = file->size();
-    AStream = std::move(file);
-    if (size <= 4)
+    // The image is the file from byte 4 on, as it was when the run started.
+    AStream = FFile->Reader(4);
+    if (FFile->Size() <= 4)
         return;
     SwWaitBootp.Stop();
     SwWaitTftp.Stop();
     ShowStepInfo(1, QCoreApplication::translate("uFwUpRun", "成功"), false);
     ShowStepInfo(2, QCoreApplication::translate("uFwUpRun", "请耐心等待..."), false);
-    AStream->seek(4);
     GrantAccess = true;
 }
 

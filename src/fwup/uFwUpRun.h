@@ -34,6 +34,8 @@ enum TeFwUpStartFail {
     sfFileTooShort,      // the firmware file holds less than its 4-byte identifier
 };
 
+class TFwFile;
+
 class TFwUpRun : public QObject, public IObserver_FwUp, public std::enable_shared_from_this<TFwUpRun> {
     Q_OBJECT
 
@@ -114,6 +116,7 @@ private:
 
     mutable std::recursive_mutex FMx;   // run fields, stopwatches, bEnable, captions
     bool FbEnable = false;
+    std::shared_ptr<TFwFile> FFile;   // open from a started run's checks until it ends
     QByteArray FsFileFlag;
     QString FsFileName;
     QString FsDevMac;

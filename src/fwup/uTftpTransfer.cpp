@@ -140,11 +140,14 @@ bool TTftpTransfer::Negotiate()
 
 int TTftpTransfer::ReadBlock(char *APBuf, int AiCap)
 {
+    // A read error is no end of file: the peer would take a short image for a whole one.
     if (!FbNetAscii) {
         int got = 0;
         while (got < AiCap) {
             const qint64 n = FStream->read(APBuf + got, AiCap - got);
-            if (n <= 0)
+            if (n < 0)
+                return -1;
+            if (n == 0)
                 break;
             got += static_cast<int>(n);
         }
@@ -154,7 +157,9 @@ int TTftpTransfer::ReadBlock(char *APBuf, int AiCap)
     char raw[4096];
     while (FPending.size() < AiCap) {
         const qint64 n = FStream->read(raw, sizeof raw);
-        if (n <= 0)
+        if (n < 0)
+            return -1;
+        if (n == 0)
             break;
         for (qint64 i = 0; i < n; ++i) {
             if (raw[i] == '\n')
@@ -169,6 +174,16 @@ int TTftpTransfer::ReadBlock(char *APBuf, int AiCap)
     std::memcpy(APBuf, FPending.constData(), take);
     FPending.remove(0, take);
     return take;
+}
+
+bool TTftpTransfer::ReadFailed()
+{
+    const QString why = FStream->errorString();
+    const QByteArray p = BuildTftpError(teNotDefined, "File read error");
+    FSock.Send(p.constData(), p.size());
+    return Fail(QStringLiteral("file read error at block %1%2")
+                    .arg(FuiBase + static_cast<quint32>(FWin.size()))
+                    .arg(why.isEmpty() ? QString() : QStringLiteral(": ") + why));
 }
 
 // Reads blocks until the window is full or the last block is queued.
@@ -187,8 +202,10 @@ bool TTftpTransfer::FillWindow()
         TftpPutU16(pkt.data(), toData);
         TftpPutU16(pkt.data() + 2, static_cast<quint16>(block & 0xFFFF));
         const int n = ReadBlock(pkt.data() + 4, FNeg.iBlkSize);
-        if (n < 0)
+        if (n < 0) {
+            FSpare.push_back(std::move(pkt));
             return false;
+        }
         pkt.resize(4 + n);
         if (n < FNeg.iBlkSize)
             FbLastQueued = true;
@@ -215,7 +232,8 @@ bool TTftpTransfer::SendData()
 
     QElapsedTimer silence;       // since the last progress
 
-    FillWindow();
+    if (!FillWindow())
+        return ReadFailed();
     if (!SendWindow())
         return Fail(QStringLiteral("send failed"));
     sentAt.start();
@@ -292,7 +310,8 @@ bool TTftpTransfer::SendData()
                            .arg(FuiRetransmits);
             return true;
         }
-        FillWindow();
+        if (!FillWindow())
+            return ReadFailed();
         if (!SendWindow())
             return Fail(QStringLiteral("send failed"));
         sentAt.restart();

@@ -68,7 +68,10 @@ private:
     bool SendData();
     bool FillWindow();
     bool SendWindow();
+    // Up to AiCap bytes of the next block; -1 when the stream reports a read error.
     int ReadBlock(char *APBuf, int AiCap);
+    // The stream failed: the peer gets an ERROR packet and the transfer fails.
+    bool ReadFailed();
     bool Fail(const QString &AsWhy);
 
     TrUdpAddr FLocal, FPeer;

@@ -130,7 +130,7 @@ TOrderStatus TMultiOrderParse::GetQueryOrder(TOrder *AOrder, TOdrParams *AParams
 {
     TOrderStatus AStatus = osFailure;
     if (StrStartsWith(AsText, csOkValues)) {
-        // Only the leading +OK= is the reply's mark: a value may hold the same characters.
+        // Only the head is the reply's mark: a value may hold the same characters.
         if (AParams)
             AParams->SetByIndex(piQueried, StrRemoveAll(AsText.mid(csOkValues.size()),
                                                         {QStringLiteral("\r"), QStringLiteral("\n")}));

@@ -224,6 +224,26 @@ bool IsMac(const QString &AsMac, const QString &AsPrefix)
     return true;
 }
 
+bool IsDottedIpv4(const QString &AsIp)
+{
+    const QStringList pieces = AsIp.split(QLatin1Char('.'));
+    if (pieces.size() != 4)
+        return false;
+    for (const QString &piece : pieces) {
+        if (piece.isEmpty() || piece.size() > 3 || (piece.size() > 1 && piece.front() == QLatin1Char('0')))
+            return false;
+        int value = 0;
+        for (const QChar c : piece) {
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return false;
+            value = value * 10 + (c.unicode() - '0');
+        }
+        if (value > 255)
+            return false;
+    }
+    return true;
+}
+
 bool IsIp(const QString &AsIp)
 {
     const QStringList AItems = SplitStr(AsIp, QLatin1Char('.'));

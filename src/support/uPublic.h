@@ -76,3 +76,8 @@ bool IsMac(const QString &AsMac, const QString &AsPrefix = QString());
 // Four dot-separated pieces (empty pieces dropped), each an integer 0..255 read by
 // TryStrToInt32.
 bool IsIp(const QString &AsIp);
+// The plain dotted-decimal form only, for an address that leaves the program as text (a web
+// address): exactly four pieces of decimal digits, each 0..255 without a leading zero; no
+// sign, blank, hexadecimal, empty piece or anything else that other readers may take in
+// another way.
+bool IsDottedIpv4(const QString &AsIp);

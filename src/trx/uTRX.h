@@ -39,6 +39,11 @@ public:
     void RegisterOnRcvSave(TRcvSaveEvent ARcvSave) override;
 
     bool GetIsBusy() override { return FiBusy > 0; }
+    // The one rule for a running batch: while the transceiver is busy (a batch, a wait after
+    // a send, the handlers of a reply), nothing may change its registry or its orders, nor
+    // free or replace it. True, with a warning naming AsWhat logged, when AsWhat has to be
+    // refused now.
+    bool RefusedWhileBusy(const QString &AsWhat);
 
     // The wait after each batch packet; DelayPumping unless replaced (tests count pauses).
     void SetDelayFunc(std::function<void(int)> ADelay) { FDelay = std::move(ADelay); }
@@ -92,9 +97,6 @@ protected:
     virtual bool DoSendStrToDev(TDevice *ADev, const QString &AsStr);
     // A warning the operator must see (refused operations); the base drops it.
     virtual void DoLogWarn(const QString &AsMsg);
-    // True (and a warning logged) when an operation that would change the registry or
-    // the orders in use has to be refused now.
-    bool RefusedWhileBusy(const QString &AsWhat);
     // Empties the registry between devicesAboutToReset and devicesReset.
     void ClearDevices();
     // Raises textReceived for a text of a known device.

@@ -22,7 +22,7 @@ constexpr int cSocketReceiveBuffer = 4 * 1024 * 1024;
 
 // Windows reports ICMP port-unreachable as a connection reset on the next receive of a
 // UDP socket unless SIO_UDP_CONNRESET is switched off; elsewhere there is nothing to do.
-bool DisableUdpConnReset(QUdpSocket *ASocket)
+bool SwitchOffConnReset(QUdpSocket *ASocket)
 {
 #ifdef Q_OS_WIN
     const qintptr fd = ASocket->socketDescriptor();
@@ -226,22 +226,41 @@ bool TUdpSvr::SendStrTo(const QString &AIP, quint16 APort, const QString &AsStr,
     return SendBufTo(AIP, APort, TextToBytes(AsStr), AiBindingIndex);
 }
 
+bool TUdpSvr::DisableUdpConnReset(QUdpSocket *ASocket)
+{
+    return SwitchOffConnReset(ASocket);
+}
+
 bool TUdpSvr::SendBufTo(const QString &AIP, quint16 APort, const QByteArray &ABuffer, int AiBindingIndex)
 {
     if (AiBindingIndex >= 0 && AiBindingIndex < BindingCount())
-        return BindingSendBufTo(*FBindings[size_t(AiBindingIndex)], AIP, APort, ABuffer);
-    for (auto &b : FBindings)
-        if (!BindingSendBufTo(*b, AIP, APort, ABuffer))
+        return BindingSendBufTo(*FBindings[size_t(AiBindingIndex)], AIP, APort, ABuffer) == srSent;
+    bool ok = true;
+    for (auto &b : FBindings) {
+        switch (BindingSendBufTo(*b, AIP, APort, ABuffer)) {
+        case srSent:
+            break;
+        case srNotSent:
+            ok = false; // the other bindings are still tried
+            break;
+        case srError:
             return false;
-    return true;
+        }
+    }
+    return ok;
 }
 
-bool TUdpSvr::BindingSendBufTo(TBinding &ABinding, const QString &AIP, quint16 APort, const QByteArray &ABuffer)
+TUdpSvr::TeSendResult TUdpSvr::BindingSendBufTo(TBinding &ABinding, const QString &AIP, quint16 APort,
+                                                const QByteArray &ABuffer)
 {
     if (!ABinding.Socket)
-        return false;
-    if (!DisableUdpConnReset(ABinding.Socket))
-        return true; // nothing sent, nothing logged
+        return srError;
+    if (!DisableUdpConnReset(ABinding.Socket)) {
+        // Nothing sent, nothing logged; the caller learns that nothing went out.
+        FsLastError = QStringLiteral("send from %1:%2 to %3:%4 not made: the connection-reset control failed")
+                          .arg(ABinding.Info.sIP).arg(ABinding.Info.iPort).arg(AIP).arg(APort);
+        return srNotSent;
+    }
     TPeerCache &to = ABinding.Tx;
     if (to.sWhois.isEmpty() || to.iPort != APort || to.sIP != AIP) {
         to.sIP = AIP;
@@ -254,14 +273,14 @@ bool TUdpSvr::BindingSendBufTo(TBinding &ABinding, const QString &AIP, quint16 A
                           .arg(ABinding.Info.sIP).arg(ABinding.Info.iPort).arg(AIP).arg(APort)
                           .arg(ABinding.Socket->errorString());
         DoLog(QCoreApplication::translate("uUdpSvr", "发送失败: %1").arg(ABinding.Socket->errorString()), ltWarn, to.sWhois, haUnknow);
-        return false;
+        return srError;
     }
     if (FLogCtrl) {
         DoLog(BytesToText(ABuffer), ltTx, to.sWhois, haAsc);
         if (gbDebug)
             DoLog(BytesToHexStr(ABuffer, QStringLiteral(" ")), ltTx, to.sWhois, haHex);
     }
-    return true;
+    return srSent;
 }
 
 void TUdpSvr::ReadPending(int AIndex)

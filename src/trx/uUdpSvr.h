@@ -48,8 +48,10 @@ public:
     bool SearchDev(const QString &AsKey, quint16 AiPort);
     // One datagram: through binding AiBindingIndex when it is a valid position, else
     // through every binding in list order. False (reason in LastError, logged as a
-    // warning) when a send failed; the remaining bindings are then not tried. A text with a
-    // character that no byte can carry is refused the same way, before anything is sent.
+    // warning) when a send failed; the remaining bindings are then not tried. False also
+    // when a binding's connection-reset control failed: nothing went out through that one
+    // (nor was logged), the others are still tried. A text with a character that no byte
+    // can carry is refused the same way, before anything is sent.
     bool SendStrTo(const QString &AIP, quint16 APort, const QString &AsStr, int AiBindingIndex);
     bool SendBufTo(const QString &AIP, quint16 APort, const QByteArray &ABuffer, int AiBindingIndex);
 
@@ -78,6 +80,9 @@ protected:
     // AsWhois labels the datagram in the log (local address <- peer).
     virtual void DoUDPRead(const QByteArray &AData, const TrSocketBinding &ABinding, const QString &AsWhois);
     virtual void DoOnUDPException(const QString &AsError);
+    // Stops ICMP port-unreachable messages from being reported as connection resets on the
+    // socket (Windows); true where the socket layer never reports them.
+    virtual bool DisableUdpConnReset(QUdpSocket *ASocket);
 
 private:
     // The address and log label of the last peer a binding talked to: a read sends to and
@@ -101,7 +106,9 @@ private:
     void CloseAll();
     bool OpenAll(QString *AsError);
     void ReadPending(int AIndex);
-    bool BindingSendBufTo(TBinding &ABinding, const QString &AIP, quint16 APort, const QByteArray &ABuffer);
+    enum TeSendResult { srSent, srNotSent, srError };
+    // srNotSent: the connection-reset control failed, nothing went out.
+    TeSendResult BindingSendBufTo(TBinding &ABinding, const QString &AIP, quint16 APort, const QByteArray &ABuffer);
     void DoLog(const QString &AsMsg, TeLineType ALineType, const QString &AsWhois, THexAscType AHat);
 
     QPointer<TRichEditCtrl> FLogCtrl;

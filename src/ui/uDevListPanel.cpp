@@ -1,6 +1,7 @@
 #include "uDevListPanel.h"
 
 #include "model/uDevice.h"
+#include "support/uPublic.h"
 #include "support/uRichEditCtrl.h"
 #include "trx/uTRX.h"
 #include "uDevListModel.h"
@@ -355,38 +356,29 @@ bool TDevListPanel::RowMatches(int AiRow, const QString &AsText) const
     return false;
 }
 
+void TDevListPanel::FindFrom(int AiFirstRow, const QString &AsText)
+{
+    for (int row = AiFirstRow; row < FModel->rowCount(); ++row) {
+        if (RowMatches(row, AsText)) {
+            SelectRow(row);
+            return;
+        }
+    }
+}
+
 void TDevListPanel::FindFirst(const QString &AsText)
 {
     if (AsText.isEmpty() || FModel->rowCount() == 0)
         return;
     FView->clearSelection();
-    const quint64 generation = FModel->Generation();
-    for (int row = 0; row < FModel->rowCount(); ++row) {
-        if (RowMatches(row, AsText)) {
-            SelectRow(row);
-            return;
-        }
-        // Other events may run between rows; a list emptied meanwhile ends the search.
-        QCoreApplication::processEvents();
-        if (generation != FModel->Generation())
-            return;
-    }
+    FindFrom(0, AsText);
 }
 
 void TDevListPanel::FindNext(const QString &AsText)
 {
     if (AsText.isEmpty() || FModel->rowCount() == 0)
         return;
-    const quint64 generation = FModel->Generation();
-    for (int row = SelectedRow() + 1; row < FModel->rowCount(); ++row) {
-        if (RowMatches(row, AsText)) {
-            SelectRow(row);
-            return;
-        }
-        QCoreApplication::processEvents();
-        if (generation != FModel->Generation())
-            return;
-    }
+    FindFrom(SelectedRow() + 1, AsText);
 }
 
 void TDevListPanel::CloseDevAlerts(bool AbResetTag)
@@ -421,7 +413,11 @@ void TDevListPanel::OpenPopup(int AiRow, bool AbFocus)
         return;
     auto *popup = new TDevPopup(dev->DsMac(), QStringLiteral("\r\n  %1  [ %2 ]").arg(dev->DsName(), dev->DsIp()), window());
     popup->SetFwUpVisible(FbFwUpVisible);
-    connect(popup, &TDevPopup::buttonClicked, this, &TDevListPanel::HandlePopupButton);
+    // The buttons act on this row's device: the same module may be listed once per interface.
+    const quint64 generation = FModel->Generation();
+    connect(popup, &TDevPopup::buttonClicked, this, [this, generation, AiRow](int AiIndex, const QString &AsMac) {
+        HandlePopupButton(AiIndex, DevOfRowIn(generation, AiRow, AsMac));
+    });
     connect(popup, &TDevPopup::closeClicked, this, [this, popup] {
         FbHintUp = !FbHintUp;
         popup->close();
@@ -432,10 +428,18 @@ void TDevListPanel::OpenPopup(int AiRow, bool AbFocus)
     popup->Popup(TDevPopup::Placement(FView->RowRect(AiRow), list, popup->size(), FbHintUp), AbFocus);
 }
 
-void TDevListPanel::HandlePopupButton(int AiIndex, const QString &AsMac)
+TDevice *TDevListPanel::DevOfRowIn(quint64 AiGeneration, int AiRow, const QString &AsMac) const
 {
-    TDevice *dev = FTrx ? FTrx->GetDevices()->GetDevByMac(AsMac) : nullptr;
-    if (!dev)
+    if (AiGeneration != FModel->Generation())
+        return nullptr; // the list was emptied since: that device is gone
+    TDevice *dev = DevOfRow(AiRow);
+    return dev && dev->DsMac() == AsMac ? dev : nullptr;
+}
+
+void TDevListPanel::HandlePopupButton(int AiIndex, TDevice *ADev)
+{
+    TDevice *dev = ADev;
+    if (!dev || !FTrx)
         return;
     switch (AiIndex) {
     case TDevPopup::pbRead:
@@ -443,6 +447,14 @@ void TDevListPanel::HandlePopupButton(int AiIndex, const QString &AsMac)
             Q_EMIT readDeviceRequested(dev);
         break;
     case TDevPopup::pbWeb:
+        // The address came from the network: only a plain dotted address becomes a web
+        // address, so that the browser goes exactly where the list says.
+        if (!IsDottedIpv4(dev->DsIp())) {
+            if (FLog)
+                FLog->AddWarn(QCoreApplication::translate("uDevListPanel", "设备IP不是有效的IPv4地址,无法打开网页:\r\n[%1,%2,%3]")
+                                      .arg(dev->DsIp(), dev->DsName(), dev->DsMac()));
+            break;
+        }
         QDesktopServices::openUrl(QUrl(QStringLiteral("http://") + dev->DsIp()));
         break;
     case TDevPopup::pbReset:

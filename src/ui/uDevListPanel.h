@@ -90,9 +90,12 @@ public:
     void HandleRelease(const QPoint &APos);
     // The hint rule for the mouse resting at APos (viewport coordinates).
     void HandleHoverRest(const QPoint &APos);
-    // The pop-up's buttons, by index (the device is looked up by MAC in the registry).
-    void HandlePopupButton(int AiIndex, const QString &AsMac);
-    // Find from the first row (text changed) or after the selected row (Enter).
+    // The pop-up's buttons, by index, for the device of the row the pop-up was opened on
+    // (nullptr: that row is gone, nothing happens). A module listed twice, once per local
+    // interface, is reached through the interface of the row the operator chose.
+    void HandlePopupButton(int AiIndex, TDevice *ADev);
+    // Find from the first row (text changed) or after the selected row (Enter): a plain look-up
+    // over the rows; no other event runs meanwhile.
     void FindFirst(const QString &AsText);
     void FindNext(const QString &AsText);
 
@@ -116,6 +119,10 @@ private:
     void OpenPopup(int AiRow, bool AbFocus);
     int SelectedRow() const;
     void SelectRow(int AiRow);
+    // The device of AiRow while the list is still the one of AiGeneration and the row still
+    // shows AsMac; nullptr otherwise.
+    TDevice *DevOfRowIn(quint64 AiGeneration, int AiRow, const QString &AsMac) const;
+    void FindFrom(int AiFirstRow, const QString &AsText);
     bool RowMatches(int AiRow, const QString &AsText) const;
     void ClickRow(int AiRow, int AiColumn);
 

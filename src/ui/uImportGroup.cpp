@@ -98,7 +98,9 @@ int TImportGroup::ActionLoadFileExecute()
     const int delayMs = IniOpt ? IniOpt->ATSendOrdersDelayMs() : 0;
     FbSending = true;
     FButtonLoad->setEnabled(false);
-    // Events run during the pauses: the transport may be switched and this group may go.
+    // Events run during the pauses. The import is one batch: the transceiver counts as busy
+    // until it ends, so the transport cannot be switched under it; this group may still go.
+    TTrx::TBusyGuard busy(FTrx);
     QPointer<TImportGroup> self(this);
     int sent = 0;
     TParamFile::SendPackets(

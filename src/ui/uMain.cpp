@@ -369,8 +369,9 @@ void TfrmMain::DropTrx()
     FCanMonitor->SetTrx(nullptr);
     FTrx = nullptr;
     old->SetIsActive(false);
-    // A transceiver in the middle of its own batch (a wait inside it let this switch run) goes
-    // once control is back in the main loop; otherwise at once.
+    // A switch is refused while the transceiver is busy (SwitchTransport), so this runs in the
+    // middle of a batch only when the window itself goes: the transceiver, a child of the
+    // window, then goes with it.
     if (old->GetIsBusy())
         old->deleteLater();
     else
@@ -381,6 +382,13 @@ void TfrmMain::DropTrx()
 
 void TfrmMain::SwitchTransport(bool AbUdp)
 {
+    // A wait inside a batch runs the window's events: a switch there would free the
+    // transceiver that is sending. It is refused (the transceiver logs why); the mode
+    // buttons show the mode in use.
+    if (FTrx && FTrx->RefusedWhileBusy(QCoreApplication::translate("uMain", "切换通信方式"))) {
+        (FbUdp ? FActUseUdp : FActUseUart)->setChecked(true);
+        return;
+    }
     DropTrx();
     FbUdp = AbUdp;
     TTrx *trx = AbUdp ? static_cast<TTrx *>(new TUdpTrx(this)) : static_cast<TTrx *>(new TUartTrx(this));

@@ -7,11 +7,13 @@
 #include "support/uPingHost.h"
 
 #include <QElapsedTimer>
+#include <QMutex>
 #include <QObject>
 #include <QThreadPool>
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class TReachProbe : public QObject
@@ -27,7 +29,9 @@ public:
     static constexpr int ciMaxDeferMs = 200;
 
     explicit TReachProbe(QObject *AParent = nullptr);
-    // Waits for the probes that are running (at most about a second); queued ones are dropped.
+    // Queued probes are dropped; running ones (up to about a second each) finish on their
+    // own, off this thread, and their outcomes go nowhere. The window does not wait for them;
+    // the application waits for them as it ends.
     ~TReachProbe() override;
 
     // The probe itself; PingHostOutcome unless a test replaces it.
@@ -40,7 +44,7 @@ public:
     // Starts the probes that wait for the answers to stop, then waits until every started
     // probe has reported (tests, shutdown).
     bool WaitForDone(int AiMs = -1);
-    int MaxThreads() const { return FPool.maxThreadCount(); }
+    int MaxThreads() const { return FPool->maxThreadCount(); }
 
 Q_SIGNALS:
     void probed(quint64 AiGeneration, int AiRow, const QString &AsIp, int AOutcome);
@@ -52,9 +56,16 @@ private:
         int iRow;
         QString sIp;
     };
+    // What the probes share with the prober: it tells them whether it is still there.
+    struct TShared
+    {
+        QMutex Mx;
+        TReachProbe *Owner = nullptr; // nullptr once the prober is gone
+    };
     void StartPending();
 
-    QThreadPool FPool;
+    std::shared_ptr<TShared> FShared;
+    std::unique_ptr<QThreadPool> FPool;
     TProbeFunc FProbe;
     std::vector<TPending> FPending;
     QTimer FQuiet;

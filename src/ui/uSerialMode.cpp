@@ -88,6 +88,8 @@ bool TSerialMode::ActionEnCfgExecute()
     if (FbInEnCfg || !Uart())
         return false;   // pressed again during its own wait
     FbInEnCfg = true;
+    // "+++", the pause and "a" are one sequence: the transceiver counts as busy throughout.
+    TTrx::TBusyGuard busy(Uart());
     bool ok = Uart()->SendStrToDev(nullptr, QStringLiteral("+++"));
     if (ok) {
         DelayPumping(cEnCfgWaitMs);

@@ -15,7 +15,28 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int cWidgetRole = Qt::UserRole;
+
+// A row of the widget tree. The widget may go while the row stays (a pop-up closes, the grid
+// rebuilds its editors): the row forgets it then.
+class TWidgetItem : public QTreeWidgetItem
+{
+public:
+    TWidgetItem(QTreeWidgetItem *AParent, QWidget *AWidget, const QStringList &ATexts)
+        : QTreeWidgetItem(AParent, ATexts), Widget(AWidget)
+    {
+    }
+    TWidgetItem(QTreeWidget *ATree, QWidget *AWidget, const QStringList &ATexts)
+        : QTreeWidgetItem(ATree, ATexts), Widget(AWidget)
+    {
+    }
+    QPointer<QWidget> Widget;
+};
+
+QWidget *WidgetOf(const QTreeWidgetItem *AItem)
+{
+    const auto *item = dynamic_cast<const TWidgetItem *>(AItem);
+    return item ? item->Widget.data() : nullptr;
+}
 
 QString GeometryText(const QWidget *AWidget)
 {
@@ -82,12 +103,12 @@ TUiDebugInspector::TUiDebugInspector(QWidget *ATarget)
 
     FOutline->hide();
     FFlashTimer.setSingleShot(true);
-    connect(&FFlashTimer, &QTimer::timeout, FOutline, &QWidget::hide);
+    connect(&FFlashTimer, &QTimer::timeout, FOutline.data(), &QWidget::hide);
     connect(FEdtFind, &QLineEdit::returnPressed, this, [this] { FindWidget(FEdtFind->text()); });
     connect(FTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *AItem) {
         if (!AItem)
             return;
-        auto *w = static_cast<QWidget *>(AItem->data(0, cWidgetRole).value<void *>());
+        QWidget *w = WidgetOf(AItem);
         if (w && FTarget && (w == FTarget || FTarget->isAncestorOf(w))) {
             FSelected = w;
             ShowProperties();
@@ -99,7 +120,7 @@ TUiDebugInspector::TUiDebugInspector(QWidget *ATarget)
 
 TUiDebugInspector::~TUiDebugInspector()
 {
-    delete FOutline; // it lives on the inspected window
+    delete FOutline.data(); // it lives on the inspected window
 }
 
 QWidget *TUiDebugInspector::Outline() const
@@ -111,12 +132,11 @@ void TUiDebugInspector::AddTree(QTreeWidgetItem *AParent, QWidget *AWidget)
 {
     if (AWidget == FOutline || AWidget == this)
         return;
-    auto *item = new QTreeWidgetItem(AParent,
-                                     {QString::fromLatin1(AWidget->metaObject()->className()), AWidget->objectName(),
-                                      AWidget->isVisible() ? QCoreApplication::translate("uUiDebug", "是")
-                                                           : QCoreApplication::translate("uUiDebug", "否"),
-                                      GeometryText(AWidget)});
-    item->setData(0, cWidgetRole, QVariant::fromValue<void *>(AWidget));
+    auto *item = new TWidgetItem(AParent, AWidget,
+                                 {QString::fromLatin1(AWidget->metaObject()->className()), AWidget->objectName(),
+                                  AWidget->isVisible() ? QCoreApplication::translate("uUiDebug", "是")
+                                                       : QCoreApplication::translate("uUiDebug", "否"),
+                                  GeometryText(AWidget)});
     for (QObject *child : AWidget->children())
         if (auto *w = qobject_cast<QWidget *>(child); w && !w->isWindow())
             AddTree(item, w);
@@ -127,10 +147,9 @@ void TUiDebugInspector::Refresh()
     FTree->clear();
     if (!FTarget)
         return;
-    auto *root =
-            new QTreeWidgetItem(FTree, {QString::fromLatin1(FTarget->metaObject()->className()), FTarget->objectName(),
-                                        QCoreApplication::translate("uUiDebug", "是"), GeometryText(FTarget)});
-    root->setData(0, cWidgetRole, QVariant::fromValue<void *>(FTarget.data()));
+    auto *root = new TWidgetItem(FTree, FTarget,
+                                 {QString::fromLatin1(FTarget->metaObject()->className()), FTarget->objectName(),
+                                  QCoreApplication::translate("uUiDebug", "是"), GeometryText(FTarget)});
     for (QObject *child : FTarget->children())
         if (auto *w = qobject_cast<QWidget *>(child); w && !w->isWindow())
             AddTree(root, w);
@@ -142,9 +161,9 @@ bool TUiDebugInspector::FindWidget(const QString &AsText)
     if (AsText.isEmpty())
         return false;
     for (QTreeWidgetItemIterator it(FTree); *it; ++it) {
-        auto *w = static_cast<QWidget *>((*it)->data(0, cWidgetRole).value<void *>());
+        QWidget *w = WidgetOf(*it);
         if (!w)
-            continue;
+            continue; // gone since the tree was built
         const QStringList texts = {w->objectName(), QString::fromLatin1(w->metaObject()->className()),
                                    w->accessibleName(), WidgetText(w)};
         for (const QString &t : texts) {
@@ -161,7 +180,7 @@ bool TUiDebugInspector::FindWidget(const QString &AsText)
 void TUiDebugInspector::SelectWidget(QWidget *AWidget)
 {
     for (QTreeWidgetItemIterator it(FTree); *it; ++it) {
-        if ((*it)->data(0, cWidgetRole).value<void *>() == AWidget) {
+        if (AWidget && WidgetOf(*it) == AWidget) {
             FTree->setCurrentItem(*it);
             return;
         }
@@ -242,6 +261,8 @@ void TUiDebugInspector::OnPropertyEdited(QTableWidgetItem *AItem)
 
 void TUiDebugInspector::Flash()
 {
+    if (!FOutline)
+        return;
     if (!FSelected || !FTarget || !FSelected->isVisible()) {
         FOutline->hide();
         return;

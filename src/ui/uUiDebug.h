@@ -1,6 +1,7 @@
 // "UI debug": an inspector of the main window for debug mode. It lists the window's widget tree
 // (class, object name, visible, geometry), finds a widget by typed text, shows the selected
-// widget's properties (simple ones editable) and outlines it in the inspected window.
+// widget's properties (simple ones editable) and outlines it in the inspected window. Widgets
+// come and go while it is open: it refers to them only through guarded pointers.
 #pragma once
 
 #include <QPointer>
@@ -53,7 +54,7 @@ private:
     QTreeWidget *FTree;
     QTableWidget *FProps;
     QLineEdit *FEdtFind;
-    QRubberBand *FOutline;
+    QPointer<QRubberBand> FOutline; // a child of the inspected window
     QTimer FFlashTimer;
     bool FbFilling = false;
 };

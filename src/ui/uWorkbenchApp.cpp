@@ -23,6 +23,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <exception>
 #include <memory>
 
 bool ParseWorkbenchArgs(const QStringList &AArgs, TrWorkbenchOptions &AOptions, QString *AsError, bool *AbExitOk)
@@ -96,11 +97,36 @@ bool ParseWorkbenchArgs(const QStringList &AArgs, TrWorkbenchOptions &AOptions, 
 void ReportHandlerError(const QString &AsWhat)
 {
     std::fprintf(stderr, "vireo-workbench: %s\n", AsWhat.toLocal8Bit().constData());
-    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+    auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+    if (!app)
+        return;
+    const QString line = QCoreApplication::translate("uWorkbenchApp", "未处理的错误: %1").arg(AsWhat);
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *main = qobject_cast<TfrmMain *>(w); main && main->MainLog())
+            main->MainLog()->AddWarn(line);
+    // One box at a time: a handler that fails on every event must not bury the desktop in
+    // boxes (the log has every one).
+    static QPointer<QMessageBox> shown;
+    if (shown)
         return;
     auto *box = new QMessageBox(QMessageBox::Critical, AppCaption(), AsWhat);
+    box->setTextFormat(Qt::PlainText); // the text may come from the network or a file
     box->setAttribute(Qt::WA_DeleteOnClose);
+    shown = box;
     box->show(); // not exec(): a nested loop would block whoever waits for the window
+}
+
+bool TWorkbenchApp::notify(QObject *AReceiver, QEvent *AEvent)
+{
+    try {
+        return QApplication::notify(AReceiver, AEvent);
+    } catch (const std::exception &e) {
+        const QString what = QString::fromLocal8Bit(e.what());
+        ReportHandlerError(what.isEmpty() ? QCoreApplication::translate("uWorkbenchApp", "未知错误") : what);
+    } catch (...) {
+        ReportHandlerError(QCoreApplication::translate("uWorkbenchApp", "未知错误"));
+    }
+    return false;
 }
 
 int RunWorkbench(const TrWorkbenchOptions &AOptions, const std::function<void(TfrmMain *)> &AOnShown)

@@ -3,6 +3,7 @@
 // catalogue, settings file).
 #pragma once
 
+#include <QApplication>
 #include <QString>
 #include <QStringList>
 
@@ -30,6 +31,16 @@ bool ParseWorkbenchArgs(const QStringList &AArgs, TrWorkbenchOptions &AOptions, 
 // drive and close it from there). Returns the loop's exit code.
 int RunWorkbench(const TrWorkbenchOptions &AOptions, const std::function<void(TfrmMain *)> &AOnShown = {});
 
-// The general error report: an error that escapes an event handler is logged and shown, and
-// the program goes on.
+// The general error report: an error that escapes an event handler is written to standard
+// error and as a warning line to the main window's log, both with its text, and shown in a
+// message box (one at a time, as plain text); the program goes on.
 void ReportHandlerError(const QString &AsWhat);
+
+// The workbench's application object: an error that escapes an event handler is reported
+// (ReportHandlerError) and the event counts as not handled.
+class TWorkbenchApp : public QApplication
+{
+public:
+    using QApplication::QApplication;
+    bool notify(QObject *AReceiver, QEvent *AEvent) override;
+};

@@ -5,30 +5,6 @@
 #include <QApplication>
 
 #include <cstdio>
-#include <exception>
-
-namespace {
-
-// Errors that escape an event handler are reported and the program goes on.
-class TWorkbenchApp : public QApplication
-{
-public:
-    using QApplication::QApplication;
-
-    bool notify(QObject *AReceiver, QEvent *AEvent) override
-    {
-        try {
-            return QApplication::notify(AReceiver, AEvent);
-        } catch (const std::exception &e) {
-            ReportHandlerError(QString::fromLocal8Bit(e.what()));
-        } catch (...) {
-            ReportHandlerError(QStringLiteral("Unknown error"));
-        }
-        return false;
-    }
-};
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
