@@ -214,7 +214,7 @@ class TstRichEditCtrl : public QObject {
     QCOMPARE(lines, pane.HeldLines());
     QCOMPARE(pane.TrimmedEntries(), qint64(n - kept));
     QVERIFY2(pane.View().sNote.contains(QStringLiteral(" %1 ").arg(n - kept)), qPrintable(pane.View().sNote));
-    QVERIFY2(pane.View().iTrims < n / 4, qPrintable(QString::number(pane.View().iTrims)));  // in chunks
+    QVERIFY2(pane.View().iTrims < n / 2, qPrintable(QString::number(pane.View().iTrims)));  // in chunks
     QCOMPARE(pane.View().iMisplacedAppends, 0);
 
     // The clear key empties the view and the counts; entries simply continue.

@@ -171,9 +171,9 @@ TrLogLine TLogPane::TrimNote() const {
 }
 
 void TLogPane::TrimFor(const TrLogCost& ANext) {
-  // A quarter of a bound at a time: the view does not trim on every entry once it is full.
-  const qint64 bytesGoal = FiMaxBytes - FiMaxBytes / 4 - ANext.iBytes;
-  const qint64 linesGoal = FiMaxLines - FiMaxLines / 4 - ANext.iLines;
+  // A share of a bound at a time: the view does not trim on every entry once it is full.
+  const qint64 bytesGoal = FiMaxBytes - FiMaxBytes / cTrimShare - ANext.iBytes;
+  const qint64 linesGoal = FiMaxLines - FiMaxLines / cTrimShare - ANext.iLines;
   qint64 lines = 0;
   qint64 entries = 0;
   while (!FHeld.empty() && (FiHeldBytes > bytesGoal || FiHeldLines > linesGoal)) {

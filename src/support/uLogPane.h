@@ -12,7 +12,7 @@
 // Writers (TRichEditCtrl) are QObject children of their pane and are deleted with it.
 //
 // The pane bounds what its view holds by bytes and by lines (SetMaxBytes, SetMaxLines): an entry
-// that would pass a bound first has the oldest entries removed, about a quarter of the bound at a
+// that would pass a bound first has the oldest entries removed, a sixteenth of the bound at a
 // time, and one note line at the top of the view says how many were removed, so the newest stay
 // visible. Entries still queued for the pane count against the byte bound as well: a writer that
 // outpaces the view loses its oldest queued entries, never the pane's memory.
@@ -127,9 +127,13 @@ class TLogPane : public QObject {
   // Default bounds of what the view holds (SetMaxLines, SetMaxBytes).
   static constexpr qint64 cMaxLines = 16777215;
   static constexpr qint64 cDefMaxBytes = qint64(64) * 1024 * 1024;
-  // What a line costs a text view beyond its characters (block, layout and format data), so that
-  // the byte bound also holds for entries of many short lines (a datagram of line feeds).
-  static constexpr qint64 cLineOverheadBytes = 256;
+  // The oldest entries go a sixteenth of a bound at a time: a text view takes about 2 ms per
+  // thousand lines it removes, so a larger share would hold the window too long at once.
+  static constexpr int cTrimShare = 16;
+  // What a line costs a text view beyond its characters (block, layout and format data; about
+  // 430 bytes in the window's QPlainTextEdit, measured by bench_logflood), so that the byte bound
+  // also holds for entries of many short lines (a datagram of line feeds).
+  static constexpr qint64 cLineOverheadBytes = 400;
   static TrLogCost CostOf(const TrLogEntry& AEntry);
 
   // AView is not owned and must outlive the pane; the pane belongs to the calling thread.
@@ -169,8 +173,8 @@ class TLogPane : public QObject {
 
  private:
   void ApplyEntry(const TrLogEntry& AEntry);
-  // Removes the oldest entries so that one of ANext fits, down to about three quarters of each
-  // bound, and has the view show the note.
+  // Removes the oldest entries so that one of ANext fits with a share of each bound to spare
+  // (cTrimShare), and has the view show the note.
   void TrimFor(const TrLogCost& ANext);
   TrLogLine TrimNote() const;
   // Takes what the queue holds; notes entries the queue dropped for its bound (FbGap).
