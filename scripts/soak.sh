@@ -35,21 +35,12 @@ evil=${VIREO_NS_PREFIX}evil
 
 sim_out=$(mktemp)
 flood_out=$(mktemp)
-batch=$(mktemp)
-trap 'kill ${sim:-} ${flood:-} 2>/dev/null || true; rm -f "$sim_out" "$flood_out" "$batch"' EXIT
+trap 'kill ${sim:-} ${flood:-} 2>/dev/null || true; rm -f "$sim_out" "$flood_out"' EXIT
 
-# Module addresses 198.18.64.1 onwards (skipping .0 and .255, as vireo-sim does) on the module
-# side's subnet-1 interface. The workbench reaches them over subnet 1; their answers to its
-# subnet-2 address come back over subnet 2, so it accepts replies whose return route differs.
-a=$((198 * 16777216 + 18 * 65536 + 64 * 256))
-for ((i = 0; i < modules; )); do
-  a=$((a + 1))
-  last=$((a % 256))
-  [ $last -eq 0 ] || [ $last -eq 255 ] && continue
-  echo "addr add $((a >> 24 & 255)).$((a >> 16 & 255)).$((a >> 8 & 255)).$last/32 dev net1" >>"$batch"
-  i=$((i + 1))
-done
-ip -n "$mod" -batch "$batch"
+# Module addresses 198.18.64.1 onwards on the module side's subnet-1 interface. The workbench
+# reaches them over subnet 1; their answers to its subnet-2 address come back over subnet 2, so
+# it accepts replies whose return route differs.
+"$root/scripts/netns.sh" addrs "$mod" net1 198.18.64.1 "$modules"
 ip -n "$wb" route add 198.18.64.0/18 dev net1
 for f in all default net1 net2; do
   ip netns exec "$wb" sysctl -qw "net.ipv4.conf.$f.rp_filter=0"
