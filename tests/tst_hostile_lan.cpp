@@ -3,6 +3,7 @@
 // and datagrams of line feeds; a serial device babbles without line ends. The window keeps taking
 // clicks during the flood, its registry and its log stay within their bounds (the newest log
 // entries stay), and markup is shown as the literal text wherever a name appears.
+#include "Screenshot.h"
 #include "SimLauncher.h"
 #include "TestCatalogue.h"
 #include "TestNet.h"
@@ -331,6 +332,10 @@ void TestHostileLan::markupIsShownAsText()
             shown = shown || (label->text().contains(name) && label->textFormat() == Qt::PlainText);
         QVERIFY2(shown, qPrintable(name));
         CheckShownAsText(cMarkupNames + cMarkupVersions);
+        if (r == 1) {
+            SaveShot(&win, QStringLiteral("hostile-window"));
+            SaveShot(popup, QStringLiteral("hostile-popup"));
+        }
         if (r < 3)
             continue;
         // The upgrade window for the last of them.
@@ -357,6 +362,7 @@ void TestHostileLan::markupIsShownAsText()
     tip.setHtml(fwup->EditFile()->toolTip());
     QCOMPARE(tip.toPlainText(), file);
     QVERIFY(Qt::mightBeRichText(file));
+    SaveShot(fwup, QStringLiteral("hostile-upgrade"));
     CheckShownAsText(cMarkupNames + cMarkupVersions + QStringList{file});
 
     // An error report that quotes what came in.
