@@ -40,20 +40,11 @@ start_sim() { # log file, simulator arguments...
   exit 1
 }
 
-# Module addresses 198.18.64.1 onwards (skipping .0 and .255, as vireo-sim does), on the
-# module side; the workbench reaches them over its subnet-1 interface.
-batch=$(mktemp)
+# Module addresses 198.18.64.1 onwards on the module side; the workbench reaches them over its
+# subnet-1 interface.
 log=$(mktemp)
-trap 'kill ${sim:-} 2>/dev/null || true; rm -f "$batch" "$log"' EXIT
-a=$((198 * 16777216 + 18 * 65536 + 64 * 256))
-for ((i = 0; i < n; )); do
-  a=$((a + 1))
-  last=$((a % 256))
-  [ $last -eq 0 ] || [ $last -eq 255 ] && continue
-  echo "addr add $((a >> 24 & 255)).$((a >> 16 & 255)).$((a >> 8 & 255)).$last/32 dev net1" >>"$batch"
-  i=$((i + 1))
-done
-ip -n "$mod" -batch "$batch"
+trap 'kill ${sim:-} 2>/dev/null || true; rm -f "$log"' EXIT
+"$root/scripts/netns.sh" addrs "$mod" net1 198.18.64.1 "$n"
 ip -n "$wb" route add 198.18.64.0/18 dev net1
 
 if [ -z "${VIREO_BENCH_SKIP_DISCOVERY:-}" ]; then

@@ -20,6 +20,8 @@
 #   netns.sh add-host PREFIX NAME SUBNET HOST   another namespace PREFIX+NAME on subnet SUBNET
 #                                               with address 198.18.SUBNET.HOST/24 (interface netSUBNET)
 #   netns.sh addr NS IFACE CIDR                  one more address on an interface
+#   netns.sh addrs NS IFACE FIRST COUNT          COUNT host addresses (/32) from FIRST on, skipping
+#                                               those ending in .0 or .255 (as vireo-sim does)
 #   netns.sh loss NS PROBABILITY                 drop incoming UDP at random inside NS (iptables)
 #   netns.sh down PREFIX                         remove every namespace PREFIX*
 #   netns.sh cleanup                             remove namespaces of ended owners
@@ -172,6 +174,24 @@ cmd_addr() {
   ip_n "$ns" addr add "$cidr" dev "$iface"
 }
 
+cmd_addrs() {
+  local ns=${1:?namespace} iface=${2:?interface} first=${3:?first address} count=${4:?count}
+  case $ns in vireo-*) ;; *) die "only test namespaces (vireo-*)";; esac
+  local IFS=. o1 o2 o3 o4 a i last batch
+  read -r o1 o2 o3 o4 <<<"$first"
+  a=$(((o1 << 24) + (o2 << 16) + (o3 << 8) + o4 - 1))
+  batch=$(mktemp)
+  for ((i = 0; i < count; )); do
+    a=$((a + 1))
+    last=$((a % 256))
+    [ $last -eq 0 ] || [ $last -eq 255 ] && continue
+    echo "addr add $((a >> 24 & 255)).$((a >> 16 & 255)).$((a >> 8 & 255)).$last/32 dev $iface" >>"$batch"
+    i=$((i + 1))
+  done
+  ip -n "$ns" -batch "$batch" || { rm -f "$batch"; die "adding addresses to $ns failed"; }
+  rm -f "$batch"
+}
+
 sub=${1:-}; [ $# -gt 0 ] && shift
 case $sub in
   with) cmd_with "$@";;
@@ -180,6 +200,7 @@ case $sub in
   cleanup) cmd_cleanup;;
   add-host) cmd_add_host "$@";;
   addr) cmd_addr "$@";;
+  addrs) cmd_addrs "$@";;
   loss) cmd_loss "$@";;
   *) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 2;;
 esac

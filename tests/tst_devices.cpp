@@ -23,6 +23,7 @@ private Q_SLOTS:
     void addExRejects_data();
     void addExRejects();
     void duplicatesAreKept();
+    void findSameAndDropLast();
     void selection();
     void captions();
     void getDevByPeer();
@@ -90,6 +91,39 @@ void TestDevices::duplicatesAreKept()
     QCOMPARE(ADevs.GetDevByMac("A1B2C3D4E5F6"), AFirst);
     QCOMPARE(ADevs.GetDevByPeer(MakeBinding("192.168.0.7", 48899)), AFirst);
     QVERIFY(!ADevs.GetDevByMac("a1b2c3d4e5f6"));  // case-sensitive
+}
+
+// The registry tells a repeated answer (same MAC and IP on the same binding) from another
+// module, and takes back the device it appended last.
+void TestDevices::findSameAndDropLast()
+{
+    TDevices ADevs;
+    TDevice *AFirst = ADevs.AddEx("192.168.0.7", "M1", "A1B2C3D4E5F6", "V1", MakeBinding("192.168.0.7", 48899, 0));
+    QVERIFY(!ADevs.FindSame(AFirst));  // the first with its key
+    struct TrCase { const char *ip, *mac; int index; bool same; };
+    const TrCase cases[] = {
+        {"192.168.0.7", "A1B2C3D4E5F6", 0, true},   // the same answer again (another source port)
+        {"192.168.0.7", "A1B2C3D4E5F6", 1, false},  // through another interface
+        {"192.168.0.8", "A1B2C3D4E5F6", 0, false},  // another module sharing the MAC
+        {"192.168.0.7", "A1B2C3D4E5F7", 0, false},  // another MAC at that address
+    };
+    for (const TrCase &c : cases) {
+        TDevice *ANew = ADevs.AddEx(c.ip, "M2", c.mac, "V2", MakeBinding(c.ip, 5000, c.index));
+        QVERIFY(ANew);
+        QCOMPARE(ADevs.FindSame(ANew), c.same ? AFirst : nullptr);
+        ADevs.DropLast();
+        QCOMPARE(ADevs.Count(), 1);
+    }
+    // A dropped device leaves no trace in the lookup: the same key appended afresh (after the
+    // first device's texts changed) is told by the registry's present content.
+    AFirst->SetDsIp("192.168.0.9");
+    TDevice *AThird = ADevs.AddEx("192.168.0.7", "M3", "A1B2C3D4E5F6", "V3", MakeBinding("192.168.0.7", 5000, 0));
+    QVERIFY(!ADevs.FindSame(AThird));
+    TDevice *AFourth = ADevs.AddEx("192.168.0.9", "M4", "A1B2C3D4E5F6", "V4", MakeBinding("192.168.0.9", 5000, 0));
+    QCOMPARE(ADevs.FindSame(AFourth), AFirst);
+    ADevs.Clear();
+    ADevs.DropLast();  // nothing to take back
+    QCOMPARE(ADevs.Count(), 0);
 }
 
 void TestDevices::selection()

@@ -1,5 +1,6 @@
 // The window's log pane: lines with their own looks, batching, the follow-the-end rule, order
-// across writers and threads, Ctrl+Delete, the line limit and readable colours on a dark palette.
+// across writers and threads, Ctrl+Delete, the byte and line bounds (the oldest lines go, a note
+// says so) and readable colours on a dark palette.
 #include "support/uRichEditCtrl.h"
 #include "uLogView.h"
 #include "uUiColours.h"
@@ -19,7 +20,8 @@ private Q_SLOTS:
     void followsEndOnlyWhenAtEnd();
     void orderAcrossThreads();
     void ctrlDeleteClears();
-    void lineLimitClearsFirst();
+    void boundsTrimOldest_data();
+    void boundsTrimOldest();
     void darkPaletteColours();
 };
 
@@ -154,21 +156,63 @@ void TestLogView::ctrlDeleteClears()
     QCOMPARE(view.toPlainText(), QStringLiteral("c")); // continues in the empty pane
 }
 
-void TestLogView::lineLimitClearsFirst()
+void TestLogView::boundsTrimOldest_data()
 {
+    QTest::addColumn<int>("maxLines");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("line bound") << 40 << QStringLiteral("entry");
+    QTest::newRow("line feeds") << 1000 << QStringLiteral("a\r\nb\r\nc\r\n");
+}
+
+void TestLogView::boundsTrimOldest()
+{
+    QFETCH(int, maxLines);
+    QFETCH(QString, message);
     TLogView view;
-    view.SetMaxLines(3);
+    view.SetMaxLines(maxLines);
+    QCOMPARE(view.MaxLines(), qint64(maxLines));
+    view.SetMaxBytes(64 * 1024);
+    QCOMPARE(view.MaxBytes(), qint64(64 * 1024));
     auto *log = new TRichEditCtrl(view.Pane(), QString());
     log->SetHeadFilter(TsetHeadType{htNull});
-    for (const char *t : {"1", "2", "3", "4"})
-        log->AddHint(QString::fromLatin1(t));
+    const int n = 500;
+    for (int i = 0; i < n; ++i)
+        log->AddHint(QString::number(i) + QLatin1Char(' ') + message);
     view.Pane()->Flush();
-    QCOMPARE(view.toPlainText(), QStringLiteral("1\n2\n3\n4")); // 3 lines are not more than 3
-    log->AddHint(QStringLiteral("5"));
+
+    // The note first, then an unbroken run of the newest entries; as many lines as the pane
+    // counts, within both bounds.
+    const TLogPane *pane = view.Pane();
+    QVERIFY(pane->HeldLines() <= pane->MaxLines() && pane->HeldBytes() <= pane->MaxBytes());
+    QCOMPARE(qint64(view.document()->blockCount()), pane->HeldLines() + 1);
+    const QStringList lines = Lines(view);
+    QVERIFY2(lines.first().contains(QStringLiteral("较早的 %1 条日志已删除").arg(pane->TrimmedEntries())),
+             qPrintable(lines.first()));
+    const QString all = view.toPlainText();
+    const qint64 kept = n - pane->TrimmedEntries();
+    QVERIFY(kept > 0);
+    QVERIFY(!all.contains(QStringLiteral("\n%1 ").arg(n - kept - 1)));
+    for (qint64 i = n - kept; i < n; ++i)
+        QVERIFY2(all.contains(QStringLiteral("\n%1 ").arg(i)), qPrintable(QString::number(i)));
+    QVERIFY(lines.last().isEmpty() || lines.last().startsWith(QString::number(n - 1)));
+    // The note keeps its own look; the lines under it keep theirs.
+    QVERIFY(FormatOfLine(view, 0).fontWeight() == QFont::Bold);
+    QCOMPARE(FormatOfLine(view, 1).fontPointSize(), 24.0); // the writer's default message size
+
+    // Trimming everything away still leaves the note, and entries continue under it.
+    view.Pane()->SetMaxBytes(1); // below any entry: each one replaces the one before
+    log->AddHint(QStringLiteral("last"));
     view.Pane()->Flush();
-    QCOMPARE(view.toPlainText(), QStringLiteral("5"));
-    view.SetMaxLines(0); // no sensible limit: the default
-    QCOMPARE(view.MaxLines(), TLogView::ciDefMaxLines);
+    QCOMPARE(Lines(view).size(), 2);
+    QCOMPARE(Lines(view).last(), QStringLiteral("last"));
+
+    // Ctrl+Delete empties the pane, note and all.
+    QTest::keyClick(&view, Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(view.LineCount(), 0);
+    QCOMPARE(pane->HeldLines(), qint64(0));
+    log->AddHint(QStringLiteral("c"));
+    view.Pane()->Flush();
+    QCOMPARE(view.toPlainText(), QStringLiteral("c"));
 }
 
 void TestLogView::darkPaletteColours()

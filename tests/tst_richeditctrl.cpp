@@ -173,31 +173,81 @@ class TstRichEditCtrl : public QObject {
     QCOMPARE(pane.View().Texts(), QStringList{QStringLiteral("UDP端口被占用\n端口号: 48899\n进程ID: 7\n")});
   }
 
-  void clearsBeyondLineLimit_data() {
-    QTest::addColumn<qint64>("held");
-    QTest::addColumn<bool>("cleared");
-    QTest::newRow("at the limit") << TLogPane::cMaxLines << false;
-    QTest::newRow("one beyond") << TLogPane::cMaxLines + 1 << true;
+  // The pane keeps what its view holds within its byte and line bounds: beyond either, the oldest
+  // entries go, a chunk at a time, and one note line says how many; the newest are always there
+  // and the pane is never emptied.
+  void trimsOldestWithinBounds_data() {
+    QTest::addColumn<qint64>("maxBytes");
+    QTest::addColumn<qint64>("maxLines");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("byte bound") << qint64(40 * 1024) << qint64(0) << QString(200, u'x');
+    QTest::newRow("line bound") << qint64(0) << qint64(300) << QStringLiteral("x");
+    QTest::newRow("line feeds are lines") << qint64(1024 * 1024) << qint64(0) << QString(99, u'\n');
   }
 
-  void clearsBeyondLineLimit() {
-    QFETCH(qint64, held);
-    QFETCH(bool, cleared);
+  void trimsOldestWithinBounds() {
+    QFETCH(qint64, maxBytes);
+    QFETCH(qint64, maxLines);
+    QFETCH(QString, message);
     TRecordingLogPane pane;
+    pane.SetMaxBytes(maxBytes);
+    pane.SetMaxLines(maxLines);
     auto* log = new TRichEditCtrl(&pane, QString());
-    log->SetHeadFilter(TsetHeadType{htLineType});
-    log->AddOk(QStringLiteral("old"));
-    pane.View().iPretendLines = held - 2;  // with the two recorded lines the view holds `held`
-    log->AddOk(QStringLiteral("new"));
-    QCOMPARE(pane.View().iClears, cleared ? 1 : 0);
-    const QStringList after = cleared ? QStringList({">[Success]", "new"})
-                                      : QStringList({">[Success]", "old", ">[Success]", "new"});
-    QCOMPARE(pane.View().Texts(), after);
-    if (cleared) {  // entries after a clear simply continue
-      log->AddOk(QStringLiteral("next"));
-      QCOMPARE(pane.View().Texts(), QStringList({">[Success]", "new", ">[Success]", "next"}));
-      QCOMPARE(pane.View().iClears, 1);
+    log->SetHeadFilter(TsetHeadType{htNull});
+    const int n = 1000;
+    for (int i = 0; i < n; ++i)
+      log->AddOk(message + QString::number(i));
+
+    QCOMPARE(pane.View().iClears, 0);
+    QVERIFY(pane.HeldBytes() <= pane.MaxBytes());
+    QVERIFY(pane.HeldLines() <= pane.MaxLines());
+    QVERIFY2(pane.HeldBytes() >= pane.MaxBytes() / 2 || pane.HeldLines() >= pane.MaxLines() / 2,
+             qPrintable(QString::number(pane.HeldBytes())));
+    // An unbroken run of the newest entries, as many lines as the pane counts.
+    const QStringList texts = pane.View().Texts();
+    const int kept = int(texts.size());
+    qint64 lines = 0;
+    for (int k = 0; k < kept; ++k) {
+      QCOMPARE(texts[k], message + QString::number(n - kept + k));
+      lines += 1 + texts[k].count(QLatin1Char('\n'));
     }
+    QCOMPARE(lines, pane.HeldLines());
+    QCOMPARE(pane.TrimmedEntries(), qint64(n - kept));
+    QVERIFY2(pane.View().sNote.contains(QStringLiteral(" %1 ").arg(n - kept)), qPrintable(pane.View().sNote));
+    QVERIFY2(pane.View().iTrims < n / 2, qPrintable(QString::number(pane.View().iTrims)));  // in chunks
+    QCOMPARE(pane.View().iMisplacedAppends, 0);
+
+    // The clear key empties the view and the counts; entries simply continue.
+    pane.Clear();
+    QCOMPARE(pane.HeldBytes(), qint64(0));
+    QVERIFY(pane.View().sNote.isEmpty() && pane.View().lines.empty());
+    log->AddOk(QStringLiteral("next"));
+    QCOMPARE(pane.View().Texts(), QStringList{QStringLiteral("next")});
+  }
+
+  // A writer that outpaces the view never grows the queue beyond the byte bound: the oldest
+  // queued entries are dropped, and what the view held before them goes too, so that it shows an
+  // unbroken run of the newest entries under the note.
+  void queueDropsOldestWhenViewLags() {
+    TRecordingLogPane pane;
+    pane.SetMaxBytes(40 * 1024);
+    auto* log = new TRichEditCtrl(&pane, QString());
+    log->SetHeadFilter(TsetHeadType{htNull});
+    log->AddOk(QStringLiteral("held"));
+    pane.SetBatchIntervalMs(60000);  // from now on entries wait in the queue
+    const int n = 500;
+    for (int i = 0; i < n; ++i)
+      log->AddOk(QString(200, u'x') + QString::number(i));
+    QCOMPARE(pane.View().Texts(), QStringList{QStringLiteral("held")});
+    pane.Flush();
+    const QStringList texts = pane.View().Texts();
+    const int kept = int(texts.size());
+    QVERIFY(kept > 0 && kept < n);
+    for (int k = 0; k < kept; ++k)
+      QCOMPARE(texts[k], QString(200, u'x') + QString::number(n - kept + k));
+    QCOMPARE(pane.TrimmedEntries(), qint64(n + 1 - kept));
+    QVERIFY(pane.HeldBytes() <= pane.MaxBytes());
+    QVERIFY(!pane.View().sNote.isEmpty());
   }
 
   // A view that throws loses that entry's remainder only; the writer stays usable.

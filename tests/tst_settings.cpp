@@ -39,6 +39,7 @@ QString FieldText(const QString &AsName)
         {"ATSendOrdersDelayMs", [] { return QString::number(IniOpt->ATSendOrdersDelayMs()); }},
         {"SearchWord", [] { return IniSearch->SearchWord(); }},
         {"SearchPort", [] { return QString::number(IniSearch->SearchPort()); }},
+        {"SearchMaxDevices", [] { return QString::number(IniSearch->SearchMaxDevices()); }},
         {"FwUpDevMac", [] { return IniFwUp->FwUpDevMac(); }},
         {"FwUpDevIp", [] { return IniFwUp->FwUpDevIp(); }},
         {"FwUpLoIp", [] { return IniFwUp->FwUpLoIp(); }},
@@ -132,6 +133,11 @@ void TestSettings::readValues_data()
                                             << "ATSendOrdersDelayMs" << "80";
     QTest::newRow("fixed TFTP timer") << QByteArray("[FwUp]\nTftpTimeoutMs=250\n") << "FwUpTftpTimeoutMs" << "250";
     QTest::newRow("no fixed TFTP timer") << QByteArray("[FwUp]\n") << "FwUpTftpTimeoutMs" << "0";
+    QTest::newRow("device limit") << QByteArray("[Search]\nMaxDevices=100\n") << "SearchMaxDevices" << "100";
+    QTest::newRow("no device limit: default") << QByteArray("[Search]\n") << "SearchMaxDevices" << "4096";
+    QTest::newRow("device limit 0: default") << QByteArray("[Search]\nMaxDevices=0\n") << "SearchMaxDevices" << "4096";
+    QTest::newRow("device limit not a number") << QByteArray("[Search]\nMaxDevices=all\n") << "SearchMaxDevices"
+                                               << "4096";
     QTest::newRow("negative TFTP timer") << QByteArray("[FwUp]\nTftpTimeoutMs=-5\n") << "FwUpTftpTimeoutMs" << "0";
     QTest::newRow("ChkMac 0") << QByteArray("[FwUp]\nChkMac=0\n") << "FwUpNoChkMac" << "0";
     QTest::newRow("ChkMac 2") << QByteArray("[FwUp]\nChkMac=2\n") << "FwUpNoChkMac" << "1";

@@ -46,6 +46,7 @@ private Q_SLOTS:
     void repliesAreHandledDuringTheWait();
     void replyCutInTwoChunksIsStillMatched();
     void unfinishedLineIsJudgedAfterWait();
+    void unfinishedLineIsCapped();
     void closedPortFailsWithoutWaiting();
     void debugModeChosenAtWriterCreation();
     void bytesOutsideAsciiSurvive();
@@ -236,6 +237,37 @@ void TstUartTrx::unfinishedLineIsJudgedAfterWait()
     QTRY_COMPARE_WITH_TIMEOUT(ver->OrderStatus(), osSuccess, 5000);
     QVERIFY(clock.elapsed() >= TUartTrx::LineRestWaitMs);
     QCOMPARE(ver->Params()->GetItem(0)->sParamQueried(), QStringLiteral("V2"));
+}
+
+// A device that sends no line end cannot grow the unfinished line without bound: beyond the cap
+// its bytes are dropped with one warning per line, and replies after the line end still match.
+void TstUartTrx::unfinishedLineIsCapped()
+{
+    NEED_PTY(pty);
+    TRecordingLogPane pane;
+    TUartTrx trx;
+    trx.CreatLogCtrl(&pane);
+    trx.SetTrxParam(Settings(pty.SlavePath()));
+    QVERIFY(trx.SetIsActive(true));
+    TQueryOrder *ver = AddQuery(trx.GetCurrentDev(), QStringLiteral("VER"), 1);
+    auto warnings = [&] {
+        int n = 0;
+        for (const QString &text : pane.View().MessageTexts())
+            n += text.contains(QStringLiteral("仍没有行尾")) ? 1 : 0;
+        return n;
+    };
+    for (int round = 1; round <= 2; ++round) {
+        for (int i = 0; i < 50; ++i) {
+            QVERIFY(pty.Write(QByteArray(4096, 'x')));
+            QTest::qWait(2); // the port reads on this thread
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(trx.LineRestSize(), qsizetype(TUartTrx::MaxLineRest), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(warnings(), round, 5000);
+        QVERIFY(pty.Write("\r\nAT+VER\r\n+OK=V" + QByteArray::number(round) + "\r\n"));
+        QTRY_COMPARE_WITH_TIMEOUT(ver->Params()->GetItem(0)->sParamQueried(), QStringLiteral("V%1").arg(round), 5000);
+        QCOMPARE(ver->OrderStatus(), osSuccess);
+        QCOMPARE(trx.LineRestSize(), qsizetype(0));
+    }
 }
 
 void TstUartTrx::closedPortFailsWithoutWaiting()

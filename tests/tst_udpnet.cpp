@@ -1,7 +1,8 @@
 // The network transport end to end, against simulated modules in test namespaces: search
 // over two interfaces, reading and saving with per-order results, replies split across
 // datagrams and mixed with CAN status reports, the traffic log, the port-in-use warning,
-// oversize datagrams and a search attempted while a batch is running.
+// oversize datagrams, reading a full socket a share per turn of the event loop (and the log
+// entry of a long datagram cut), and a search attempted while a batch is running.
 #include "trx/uUdpTrx.h"
 
 #include "RecordingLogPane.h"
@@ -89,6 +90,7 @@ private Q_SLOTS:
     void connResetControlFailureIsNoSend();
     void portInUseNamesHolder();
     void oversizeDatagramNotDelivered();
+    void fullSocketIsReadInShares();
     void secondSearchWhileBatchRuns();
     void cleanup() { gbDebug = false; }
 
@@ -483,6 +485,51 @@ void TestUdpNet::oversizeDatagramNotDelivered()
     sender->writeDatagram(answer.leftJustified(TUdpSvr::cRecvBufferSize, ' '), wb, 48899);
     QTRY_COMPARE_WITH_TIMEOUT(trx.GetDevices()->Count(), 1, 5000);
     QCOMPARE(trx.GetDevices()->GetItem(0)->DsName(), QStringLiteral("BIG"));
+    delete sender;
+}
+
+// A sender that fills the socket faster than it is read cannot hold the event loop: one turn
+// reads a bounded share and the rest waits in the socket's buffer, from which nothing is lost.
+// A long datagram's log entry is cut, with its size shown.
+void TestUdpNet::fullSocketIsReadInShares()
+{
+    TTestNet net;
+    net.BuildStandard(1);
+    VIREO_REQUIRE_TESTNET(net);
+    auto *sender = new QUdpSocket(this);
+    QString bindError;
+    QVERIFY2(BindInNs(*sender, net.Ns("mod"), QHostAddress(QStringLiteral("198.18.1.2")), 0, &bindError),
+             qPrintable(bindError));
+    VIREO_ENTER_NS(scope, net.Ns("wb"));
+    TRecordingLogPane pane;
+    TUdpSvr svr;
+    svr.CreatLogCtrl(&pane);
+    QVERIFY(svr.F5Bindings(48899));
+    QList<int> seen;
+    int atFirstTurnEnd = -1;
+    svr.SetOnUDPRead([&](const QByteArray &AData, const TrSocketBinding &) {
+        if (seen.isEmpty()) // runs once control is back in the event loop
+            QMetaObject::invokeMethod(&svr, [&] { atFirstTurnEnd = int(seen.size()); }, Qt::QueuedConnection);
+        seen << AData.left(5).toInt();
+    });
+    const int n = 2000;
+    const QHostAddress wb(QStringLiteral("198.18.1.1"));
+    for (int i = 0; i < n; ++i)
+        QCOMPARE(sender->writeDatagram(QByteArray::number(i).rightJustified(5, '0'), wb, 48899), qint64(5));
+    QTRY_COMPARE_WITH_TIMEOUT(seen.size(), n, 10000);
+    QVERIFY2(atFirstTurnEnd > 0 && atFirstTurnEnd <= TUdpSvr::ciReadBudgetCount,
+             qPrintable(QString::number(atFirstTurnEnd)));
+    for (int i = 0; i < n; ++i)
+        QCOMPARE(seen[i], i); // all of them, in order
+
+    // Still listening once the backlog is read.
+    sender->writeDatagram("99999", wb, 48899);
+    QTRY_COMPARE_WITH_TIMEOUT(seen.size(), n + 1, 5000);
+    const QByteArray big(TUdpSvr::ciMaxLoggedBytes + 100, 'z');
+    sender->writeDatagram(big, wb, 48899);
+    QTRY_VERIFY_WITH_TIMEOUT(LogHas(pane, QStringLiteral("共 %1 字节").arg(big.size())), 5000);
+    QVERIFY(!LogHas(pane, QString::fromLatin1(big.left(TUdpSvr::ciMaxLoggedBytes + 1))));
+    QVERIFY(LogHas(pane, QString::fromLatin1(big.left(TUdpSvr::ciMaxLoggedBytes))));
     delete sender;
 }
 

@@ -1,5 +1,6 @@
 // Sorting of received datagrams by the network transceiver, without sockets: search
 // answers from unknown paths, CAN status reports and AT reply text from known devices.
+#include "RecordingLogPane.h"
 #include "trx/uUdpTrx.h"
 
 #include <QtTest>
@@ -22,6 +23,7 @@ class TestUdpTrx : public QObject
 
 private Q_SLOTS:
     void answersFromUnknownPathsAreSearchAnswers();
+    void repeatedAnswersAndDeviceLimit();
     void canStatusWithAndWithoutHandler();
     void newSearchWordKeepsRegistry();
     void eventsReachEveryListener();
@@ -40,8 +42,11 @@ void TestUdpTrx::answersFromUnknownPathsAreSearchAnswers()
     trx.HandleUdpRead("AT+VER\r\n+OK=V1.0\r\n", Path("192.168.0.7", 48899));
     QCOMPARE(trx.GetDevices()->Count(), 1);
     QCOMPARE(ver->OrderStatus(), osSuccess);
-    // Same address, another port: a search answer (a new device).
+    // Same address, another port: a search answer. The same module's answer again changes
+    // nothing; another module's answer (another MAC) is a device of its own.
     trx.HandleUdpRead(cAnswer, Path("192.168.0.7", 5000));
+    QCOMPARE(trx.GetDevices()->Count(), 1);
+    trx.HandleUdpRead("192.168.0.7,A1B2C3D4E5F7,M2,V1.0\r\n", Path("192.168.0.7", 5000));
     QCOMPARE(trx.GetDevices()->Count(), 2);
     // Same peer through another binding: a device of its own.
     trx.HandleUdpRead(cAnswer, Path("192.168.0.7", 48899, 1));
@@ -54,7 +59,7 @@ void TestUdpTrx::answersFromUnknownPathsAreSearchAnswers()
     // paths are known afresh, never by the positions they had before.
     trx.GetDevices()->Clear();
     trx.HandleUdpRead(cAnswer, Path("192.168.0.7", 48899, 1));
-    trx.HandleUdpRead(cAnswer, Path("192.168.0.8", 48899));
+    trx.HandleUdpRead("192.168.0.8,A1B2C3D4E5F8,M8,V1.0\r\n", Path("192.168.0.8", 48899));
     trx.HandleUdpRead(cAnswer, Path("192.168.0.7", 48899));
     QCOMPARE(trx.GetDevices()->Count(), 3);
     TDevice *again = trx.GetDevices()->GetItem(2);
@@ -64,6 +69,62 @@ void TestUdpTrx::answersFromUnknownPathsAreSearchAnswers()
     QCOMPARE(trx.GetDevices()->Count(), 3);
     QCOMPARE(ver2->OrderStatus(), osSuccess);
     QCOMPARE(ver2->Params()->GetItem(0)->sParamQueried(), QStringLiteral("V2.0"));
+}
+
+// One module heard twice on one interface is listed once, its row following its newest answer;
+// a flood of invented answers fills the registry up to its limit and no further, with one warning
+// line that says how many were dropped.
+void TestUdpTrx::repeatedAnswersAndDeviceLimit()
+{
+    TRecordingLogPane pane;
+    TUdpTrx trx;
+    trx.CreatLogCtrl(&pane);
+    TrUdpTrxParam param;
+    param._sSearchWord = trx.sSearchWord();
+    param._iSearchPort = 48899;
+    param._iMaxDevices = 3;
+    trx.SetTrxParam(param);
+    QCOMPARE(trx.MaxDevices(), 3);
+    QList<TDevice *> added, updated;
+    connect(&trx, &TTrx::newDevice, [&](TDevice *ADev) { added << ADev; });
+    connect(&trx, &TTrx::deviceUpdated, [&](TDevice *ADev) { updated << ADev; });
+
+    trx.HandleUdpRead(cAnswer, Path("192.168.0.7", 48899));
+    trx.HandleUdpRead(cAnswer, Path("192.168.0.7", 5000)); // the same again: nothing to tell
+    trx.HandleUdpRead(cAnswer, Path("192.168.0.66", 48899)); // another sender repeats it
+    QCOMPARE(added.size(), 1);
+    QCOMPARE(updated.size(), 0);
+    trx.HandleUdpRead("192.168.0.7,A1B2C3D4E5F6,M1,V1.1\r\n", Path("192.168.0.7", 5001));
+    QCOMPARE(trx.GetDevices()->Count(), 1);
+    QCOMPARE(updated, QList<TDevice *>{added.first()});
+    QCOMPARE(added.first()->DsVer(), QStringLiteral("V1.1"));
+    QCOMPARE(added.first()->BindPeerPort(), quint16(48899)); // still reached the first way
+
+    auto flood = [&](int AiFirst, int AiCount) {
+        for (int i = AiFirst; i < AiFirst + AiCount; ++i) {
+            const QString ip = QStringLiteral("10.0.0.%1").arg(i);
+            trx.HandleUdpRead(QStringLiteral("%1,0E00000000%2,FAKE,V0\r\n").arg(ip).arg(i, 2, 10, QLatin1Char('0')).toLatin1(),
+                              Path(qPrintable(ip), 48899));
+        }
+    };
+    flood(1, 10);
+    QCOMPARE(trx.GetDevices()->Count(), 3);
+    QCOMPARE(added.size(), 3);
+    QCOMPARE(trx.DroppedAnswers(), 8);
+    const QString warning = QStringLiteral("设备列表已达上限 3 个设备, 本次搜索已丢弃 8 个应答");
+    QVERIFY(!pane.View().Contains(warning)); // told once the answers have had a moment to come
+    QTRY_VERIFY_WITH_TIMEOUT(pane.View().Contains(warning), 5000);
+    flood(20, 2);
+    QCOMPARE(trx.DroppedAnswers(), 10);
+    QTest::qWait(TTrx::ciDropReportMs + 200);
+    int lines = 0;
+    for (const QString &text : pane.View().MessageTexts())
+        lines += text.contains(QStringLiteral("设备列表已达上限")) ? 1 : 0;
+    QCOMPARE(lines, 1); // one line per search
+    // A repeated answer is told apart from a new one even with the registry full.
+    trx.HandleUdpRead("192.168.0.7,A1B2C3D4E5F6,M1,V1.2\r\n", Path("192.168.0.7", 5002));
+    QCOMPARE(updated.size(), 2);
+    QCOMPARE(trx.DroppedAnswers(), 10);
 }
 
 void TestUdpTrx::canStatusWithAndWithoutHandler()

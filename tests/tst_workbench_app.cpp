@@ -31,6 +31,7 @@ private Q_SLOTS:
     void runWritesSettingsAfterWindow();
     void handlerErrorsAreReported_data();
     void handlerErrorsAreReported();
+    void boundsComeFromSettingsFile();
 };
 
 namespace {
@@ -173,6 +174,47 @@ void TestWorkbenchApp::runWritesSettingsAfterWindow()
     soft.Load();
     QCOMPARE(soft.Text(QStringLiteral("LocalIp")), QStringLiteral("198.18.2.1"));
 }
+
+// The bounds against floods come from the settings file: the log's bytes and lines, the devices
+// one search lists. Values that make no sense give the defaults.
+void TestWorkbenchApp::boundsComeFromSettingsFile()
+{
+    struct TrCase { QByteArray file; qint64 bytes, lines; int devices; };
+    const TrCase cases[] = {
+        {"[Log]\r\nMaxMiB=3\r\nMaxLines=5000\r\n[Search]\r\nMaxDevices=77\r\n", 3 * 1024 * 1024, 5000, 77},
+        {"", TLogView::ciDefMaxBytes, TLogView::ciDefMaxLines, 4096},
+        {"[Log]\r\nMaxMiB=0\r\nMaxLines=-1\r\n[Search]\r\nMaxDevices=none\r\n", TLogView::ciDefMaxBytes,
+         TLogView::ciDefMaxLines, 4096},
+    };
+    for (const TrCase &c : cases) {
+        QTemporaryDir dir;
+        TrWorkbenchOptions options;
+        options.sCfgFile = dir.filePath(QStringLiteral("my.ini"));
+        options.sSoftCfgFile = dir.filePath(QStringLiteral("SoftCfg.ini"));
+        {
+            QFile f(options.sCfgFile);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(c.file);
+        }
+        bool ran = false;
+        RunWorkbench(options, [&](TfrmMain *AWin) {
+            ran = true;
+            QCOMPARE(AWin->LogView()->MaxBytes(), c.bytes);
+            QCOMPARE(AWin->LogView()->MaxLines(), c.lines);
+            QVERIFY(AWin->TrxObject()); // the first show chose the network
+            QCOMPARE(AWin->TrxObject()->MaxDevices(), c.devices);
+            AWin->close();
+        });
+        QVERIFY2(ran, c.file.constData());
+        // Read only: the file is not given keys it did not have.
+        QFile f(options.sCfgFile);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray written = f.readAll();
+        QCOMPARE(written.contains("MaxDevices"), c.file.contains("MaxDevices"));
+        QCOMPARE(written.contains("MaxMiB"), c.file.contains("MaxMiB"));
+    }
+}
+
 
 void TestWorkbenchApp::handlerErrorsAreReported_data()
 {

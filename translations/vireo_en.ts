@@ -574,6 +574,13 @@ Path: %3</translation>
     </message>
 </context>
 <context>
+    <name>uLogPane</name>
+    <message>
+        <source>…… 较早的 %1 条日志已删除 (日志最多保留约 %2 MiB) ……</source>
+        <translation>…… %1 older log entries removed (the log keeps about %2 MiB) ……</translation>
+    </message>
+</context>
+<context>
     <name>uLogView</name>
     <message>
         <source>日志</source>
@@ -864,12 +871,20 @@ Path: %3</translation>
         <source>未发送: 文本含有无法按单字节发送的字符 &quot;%1&quot;</source>
         <translation>Not sent: the text holds the character &quot;%1&quot;, which cannot be sent as a single byte</translation>
     </message>
+    <message>
+        <source>设备列表已达上限 %1 个设备, 本次搜索已丢弃 %2 个应答 (之后的应答也将丢弃; 上限见 Cfg.ini 的 [Search] MaxDevices)</source>
+        <translation>The device list is full at %1 devices: %2 answers of this search were dropped (later ones are dropped too; the limit is [Search] MaxDevices in Cfg.ini)</translation>
+    </message>
 </context>
 <context>
     <name>uUartTrx</name>
     <message>
         <source>下列参数修改后,需重启才能生效。</source>
         <translation>The following parameters take effect after a restart.</translation>
+    </message>
+    <message>
+        <source>串口收到的一行超过 %1 字节仍没有行尾, 多出的部分已丢弃</source>
+        <translation>A line received on the serial port passed %1 bytes without a line end: the rest of it was dropped</translation>
     </message>
 </context>
 <context>
@@ -907,6 +922,10 @@ Path: %3</translation>
     <message>
         <source>未发送: 文本含有无法按单字节发送的字符 &quot;%1&quot;</source>
         <translation>Not sent: the text holds the character &quot;%1&quot;, which cannot be sent as a single byte</translation>
+    </message>
+    <message>
+        <source> …(共 %1 字节, 只记录前 %2 字节)</source>
+        <translation> …(%1 bytes in all, only the first %2 logged)</translation>
     </message>
 </context>
 <context>

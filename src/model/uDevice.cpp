@@ -13,6 +13,13 @@ void TDevice::SetDBinding(const TrSocketBinding &AValue)
     FBindPort = AValue.iPort;
     FBindPeerPort = AValue.iPeerPort;
     FBindIndex = AValue.iIndex;
+    KeyChanged();
+}
+
+void TDevice::KeyChanged()
+{
+    if (FbFiled && FCollection)
+        FCollection->ForgetSameIndex();
 }
 
 QString TDevice::GetDevRowName(const QString &AsMac)
@@ -51,6 +58,50 @@ TDevice *TDevices::AddEx(const QString &AsIp, const QString &AsName, const QStri
     ADevice->SetDsVer(AsVer);
     ADevice->SetDBinding(ABinding);
     return ADevice;
+}
+
+void TDevices::DropLast()
+{
+    if (FItems.empty())
+        return;
+    const int last = Count() - 1;
+    if (FiSameIndexed > last) {
+        const auto it = FSameIndex.constFind(SameKeyOf(FItems.back().get()));
+        if (it != FSameIndex.cend() && *it == last)
+            FSameIndex.erase(it);
+        FiSameIndexed = last;
+    }
+    FItems.pop_back();
+}
+
+TDevices::TSameKey TDevices::SameKeyOf(const TDevice *ADev)
+{
+    return TSameKey{ADev->DsMac(), ADev->DsIp(), ADev->BindIndex()};
+}
+
+void TDevices::ForgetSameIndex() const
+{
+    // Filed again from the first device on at the next lookup.
+    FSameIndex.clear();
+    FiSameIndexed = 0;
+}
+
+TDevice *TDevices::FindSame(const TDevice *ADev) const
+{
+    if (!ADev)
+        return nullptr;
+    for (; FiSameIndexed < Count(); ++FiSameIndexed) {
+        TDevice *dev = FItems[size_t(FiSameIndexed)].get();
+        dev->FbFiled = true;
+        const TSameKey key = SameKeyOf(dev);
+        if (!FSameIndex.contains(key))
+            FSameIndex.insert(key, FiSameIndexed);
+    }
+    const auto it = FSameIndex.constFind(SameKeyOf(ADev));
+    if (it == FSameIndex.cend())
+        return nullptr;
+    TDevice *first = FItems[size_t(*it)].get();
+    return first == ADev ? nullptr : first; // ADev itself is the first with its key
 }
 
 int TDevices::SelectedCount() const

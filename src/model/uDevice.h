@@ -6,6 +6,7 @@
 #include "model/uBinding.h"
 #include "model/uOrder.h"
 
+#include <QHash>
 #include <QString>
 
 #include <memory>
@@ -31,9 +32,17 @@ public:
     const QString &DsName() const { return FDsName; }
     const QString &DsMac() const { return FDsMac; }
     const QString &DsVer() const { return FDsVer; }
-    void SetDsIp(const QString &AValue) { FDsIp = AValue; }
+    void SetDsIp(const QString &AValue)
+    {
+        FDsIp = AValue;
+        KeyChanged();
+    }
     void SetDsName(const QString &AValue) { FDsName = AValue; }
-    void SetDsMac(const QString &AValue) { FDsMac = AValue; }
+    void SetDsMac(const QString &AValue)
+    {
+        FDsMac = AValue;
+        KeyChanged();
+    }
     void SetDsVer(const QString &AValue) { FDsVer = AValue; }
 
     const QString &BindIP() const { return FBindIP; }
@@ -52,7 +61,13 @@ public:
     static QString GetDevRowCaption(const QString &AsMac);
 
 private:
+    friend class TDevices;
+    // The IP, MAC or binding changed: the registry's lookup of repeated answers must not trust
+    // where it filed this device.
+    void KeyChanged();
+
     TDevices *FCollection;
+    bool FbFiled = false; // in the registry's lookup of repeated answers
     bool FDbChecked = false;
     TOrders FOrders;
     QString FDsIp;
@@ -81,6 +96,8 @@ public:
     void Clear()
     {
         FItems.clear();
+        FSameIndex.clear();
+        FiSameIndexed = 0;
         ++FiGeneration;
     }
     // Changes on every Clear(): devices are only ever appended in between, so a position
@@ -93,6 +110,13 @@ public:
     // Devices with the same MAC or address are not merged.
     TDevice *AddEx(const QString &AsIp, const QString &AsName, const QString &AsMac,
                    const QString &AsVer, const TrSocketBinding &ABinding);
+
+    // Takes back the device appended last, before anybody has been told of it (an answer
+    // that only repeats a listed one, or one beyond the registry's limit).
+    void DropLast();
+    // The first device with ADev's IP and MAC texts that answered on the same binding (index),
+    // when it is another than ADev, else nullptr: the same module, heard twice on one interface.
+    TDevice *FindSame(const TDevice *ADev) const;
 
     int SelectedCount() const;
     // The AIndex-th device with DbChecked (from 0, registry order), nullptr when none.
@@ -107,6 +131,28 @@ public:
     static QString GetDevsRowCaption(const TDevices *ADevs);
 
 private:
+    // Where the first device of each (MAC, IP, binding index) sits, so that telling a repeated
+    // answer does not walk thousands of devices; built up lazily as devices are appended.
+    struct TSameKey
+    {
+        QString sMac;
+        QString sIp;
+        qint32 iIndex = -1;
+        bool operator==(const TSameKey &AOther) const
+        {
+            return iIndex == AOther.iIndex && sMac == AOther.sMac && sIp == AOther.sIp;
+        }
+        friend size_t qHash(const TSameKey &AKey, size_t ASeed = 0)
+        {
+            return qHashMulti(ASeed, AKey.sMac, AKey.sIp, AKey.iIndex);
+        }
+    };
+    static TSameKey SameKeyOf(const TDevice *ADev);
+    friend class TDevice;
+    void ForgetSameIndex() const;
+
     std::vector<std::unique_ptr<TDevice>> FItems;
     quint64 FiGeneration = 0;
+    mutable QHash<TSameKey, int> FSameIndex;
+    mutable int FiSameIndexed = 0; // positions below this are in FSameIndex
 };

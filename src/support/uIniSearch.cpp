@@ -10,15 +10,22 @@ std::unique_ptr<TIniSearch> IniSearch;
 namespace {
 const QString csWord = QStringLiteral("Word");
 const QString csPort = QStringLiteral("Port");
+const QString csMaxDevices = QStringLiteral("MaxDevices");
 }  // namespace
 
-TIniSearch::TIniSearch() : FSearchWord(gsDefSearchWord), FSearchPort(giDefSearchPort) {}
+TIniSearch::TIniSearch()
+    : FSearchWord(gsDefSearchWord), FSearchPort(giDefSearchPort), FSearchMaxDevices(giDefMaxDevices)
+{
+}
 
 void TIniSearch::LoadSettings(const TIniFile *Ini)
 {
     if (!Ini) return;
     FSearchWord = Ini->ReadString(csSection, csWord, gsDefSearchWord);
     FSearchPort = Ini->ReadInteger(csSection, csPort, giDefSearchPort);
+    FSearchMaxDevices = Ini->ReadInteger(csSection, csMaxDevices, giDefMaxDevices);
+    if (FSearchMaxDevices < 1)
+        FSearchMaxDevices = giDefMaxDevices;
 }
 
 bool TIniSearch::SaveSettings(TIniFile *Ini, QString *AsError) const

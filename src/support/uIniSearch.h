@@ -1,4 +1,5 @@
-// Section "Search" of Cfg.ini: the device search word and the UDP search port.
+// Section "Search" of Cfg.ini: the device search word and the UDP search port, and the most
+// devices one search lists ("MaxDevices", read only: the file is the place to change it).
 #pragma once
 
 #include <QString>
@@ -18,6 +19,8 @@ public:
     void SetSearchWord(const QString &AsValue) { FSearchWord = AsValue; }
     qint32 SearchPort() const { return FSearchPort; }
     void SetSearchPort(qint32 AiValue) { FSearchPort = AiValue; }
+    // At least 1; a missing, unreadable or lower value gives giDefMaxDevices.
+    qint32 SearchMaxDevices() const { return FSearchMaxDevices; }
 
     void LoadSettings(const TIniFile *Ini);
     bool SaveSettings(TIniFile *Ini, QString *AsError = nullptr) const;
@@ -27,6 +30,7 @@ public:
 private:
     QString FSearchWord;  // gsDefSearchWord
     qint32 FSearchPort;   // giDefSearchPort
+    qint32 FSearchMaxDevices;  // giDefMaxDevices
 };
 
 extern std::unique_ptr<TIniSearch> IniSearch;

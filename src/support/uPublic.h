@@ -20,6 +20,8 @@ inline std::atomic<bool> gbDebug{false};  // debug mode
 
 constexpr quint16 giDefSearchPort = 48899;
 constexpr qint32 giDefSendOrdersDelayMs = 80;
+// Most devices one search lists ([Search] MaxDevices of Cfg.ini).
+constexpr qint32 giDefMaxDevices = 4096;
 
 // ---- settings file -------------------------------------------------------------------
 

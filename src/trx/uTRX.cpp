@@ -30,6 +30,9 @@ TTrx::TTrx(QObject *AOwner)
       FIParseSearch(std::make_shared<TMultiOrderParse>(gsDefSearchWord)),
       FDelay(DelayPumping)
 {
+    FDropReport.setSingleShot(true);
+    FDropReport.setInterval(ciDropReportMs);
+    connect(&FDropReport, &QTimer::timeout, this, &TTrx::ReportDroppedAnswers);
 }
 
 TTrx::~TTrx()
@@ -41,6 +44,13 @@ TTrx::~TTrx()
 
 void TTrx::ClearDevices()
 {
+    // What the last search dropped is told before its count starts again.
+    if (FDropReport.isActive()) {
+        FDropReport.stop();
+        ReportDroppedAnswers();
+    }
+    FiDroppedAnswers = 0;
+    FiDroppedReported = 0;
     Q_EMIT devicesAboutToReset();
     FDevices.Clear();
     Q_EMIT devicesReset();
@@ -233,11 +243,47 @@ void TTrx::PerformParseOrder(TDevice *ADev, const QString &AsRcv)
     }
 }
 
+void TTrx::ReportDroppedAnswers()
+{
+    if (FiDroppedAnswers == FiDroppedReported)
+        return;
+    FiDroppedReported = FiDroppedAnswers;
+    DoLogWarn(QCoreApplication::translate("uTRX", "设备列表已达上限 %1 个设备, 本次搜索已丢弃 %2 个应答 "
+                                                  "(之后的应答也将丢弃; 上限见 Cfg.ini 的 [Search] MaxDevices)")
+                      .arg(FiMaxDevices)
+                      .arg(FiDroppedAnswers));
+}
+
 void TTrx::PerformParseSearch(const QString &AsRcv, const TrSocketBinding &ABinding)
 {
     TDevice *dev = FIParseSearch->AddNewDev(&FDevices, AsRcv, ABinding);
     if (!dev)
         return;
+    if (dev == FDevices.GetItem(FDevices.Count() - 1)) {
+        // The same module heard again on the same interface (it answered twice, or another
+        // sender repeats its answer): its row is brought up to date, not listed twice. It stays
+        // reached the way its first answer came.
+        if (TDevice *same = FDevices.FindSame(dev)) {
+            const QString name = dev->DsName();
+            const QString version = dev->DsVer();
+            FDevices.DropLast();
+            if (same->DsName() == name && same->DsVer() == version)
+                return;
+            same->SetDsName(name);
+            same->SetDsVer(version);
+            TBusyGuard busy(this);
+            Q_EMIT deviceUpdated(same);
+            return;
+        }
+        // A flood of invented answers must not grow the registry (and the list) without bound.
+        if (FDevices.Count() > FiMaxDevices) {
+            FDevices.DropLast();
+            ++FiDroppedAnswers;
+            if (FiDroppedReported == 0 && !FDropReport.isActive())
+                FDropReport.start();
+            return;
+        }
+    }
     TBusyGuard busy(this);
     QPointer<TTrx> self(this);
     if (OnNewDev)

@@ -4,11 +4,13 @@
 #pragma once
 
 #include "model/uDevice.h"
+#include "support/uPublic.h"
 #include "trx/uSendIntf.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -25,6 +27,16 @@ public:
     ~TTrx() override;
 
     TDevices *Devices() { return &FDevices; }
+
+    // Most devices the registry holds; search answers beyond are dropped and counted, and one
+    // warning line per search tells how many. 0 or less: ciDefMaxDevices.
+    static constexpr int ciDefMaxDevices = giDefMaxDevices;
+    int MaxDevices() const { return FiMaxDevices; }
+    void SetMaxDevices(int AiValue) { FiMaxDevices = AiValue > 0 ? AiValue : ciDefMaxDevices; }
+    // Answers dropped for the limit since the registry was last emptied.
+    int DroppedAnswers() const { return FiDroppedAnswers; }
+    // The warning line about dropped answers comes this long after the first of them.
+    static constexpr int ciDropReportMs = 1000;
 
     // Slots 10 to 18 of ISend; overridable by the transports. A text holding a character
     // that no byte can carry (above U+00FF) is refused with a warning, never sent.
@@ -74,6 +86,9 @@ Q_SIGNALS:
 
     // A search answer added ADev to the registry.
     void newDevice(TDevice *ADev);
+    // A listed device answered the search again on the same binding: its name or version
+    // changed (no new device is added).
+    void deviceUpdated(TDevice *ADev);
     // The reply of a query or save order was judged (status and values are in the order).
     void queryJudged(TDevice *ADev, TQueryOrder *AOrder);
     void saveJudged(TDevice *ADev, TSaveOrder *AOrder);
@@ -115,6 +130,12 @@ protected:
     std::shared_ptr<IParseSearch> FIParseSearch;
 
 private:
+    void ReportDroppedAnswers();
+
     int FiBusy = 0;
     std::function<void(int)> FDelay;
+    int FiMaxDevices = ciDefMaxDevices;
+    int FiDroppedAnswers = 0;
+    int FiDroppedReported = 0; // answers dropped when the last warning line was written
+    QTimer FDropReport;
 };

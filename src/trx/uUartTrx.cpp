@@ -132,23 +132,43 @@ void TUartTrx::DoMyRcvData(QObject *, const char *Buffer, quint16 BufferLength)
     // A module that pauses in the middle of a line (longer than the read interval) would
     // otherwise have the first part of the line judged as the whole reply ("+OK=96" for
     // "+OK=9600"): the unfinished last line waits for its rest.
-    QString text = FsLineRest + BufToStr(Buffer, BufferLength);
-    FsLineRest.clear();
+    const QString chunk = BufToStr(Buffer, BufferLength);
     FLineRestTimer.stop();
-    const qsizetype lastEnd = qMax(text.lastIndexOf(QLatin1Char('\r')), text.lastIndexOf(QLatin1Char('\n')));
-    if (lastEnd + 1 < text.size()) {
-        FsLineRest = text.mid(lastEnd + 1);
-        text.truncate(lastEnd + 1);
+    const qsizetype lastEnd = qMax(chunk.lastIndexOf(QLatin1Char('\r')), chunk.lastIndexOf(QLatin1Char('\n')));
+    QString text;
+    if (lastEnd >= 0) {
+        text.swap(FsLineRest);
+        text += QStringView(chunk).left(lastEnd + 1);
+        FbRestCut = false;
+    }
+    if (lastEnd + 1 < chunk.size()) {
+        KeepLineRest(chunk.mid(lastEnd + 1));
         FLineRestTimer.start(LineRestWaitMs);
     }
     if (!text.isEmpty())
         ParseText(text);
 }
 
+void TUartTrx::KeepLineRest(const QString &AsPart)
+{
+    const qsizetype room = MaxLineRest - FsLineRest.size();
+    if (AsPart.size() <= room) {
+        FsLineRest += AsPart;
+        return;
+    }
+    FsLineRest += QStringView(AsPart).left(room);
+    if (FbRestCut)
+        return;
+    FbRestCut = true;
+    DoLogWarn(QCoreApplication::translate("uUartTrx", "串口收到的一行超过 %1 字节仍没有行尾, 多出的部分已丢弃")
+                      .arg(MaxLineRest));
+}
+
 void TUartTrx::FlushLineRest()
 {
     QString rest;
     rest.swap(FsLineRest);
+    FbRestCut = false;
     if (!rest.isEmpty())
         ParseText(rest);
 }

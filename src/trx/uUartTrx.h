@@ -17,11 +17,16 @@ public:
     // A received line that stops without CR or LF waits this long for its rest before it is
     // handed to the reply matching as it is.
     static constexpr int LineRestWaitMs = 500;
+    // Most of an unfinished line kept while its end is awaited; a device that sends no line end
+    // has the bytes beyond dropped, with one warning per line.
+    static constexpr int MaxLineRest = 64 * 1024;
 
     explicit TUartTrx(QObject *AOwner = nullptr);
     ~TUartTrx() override;
 
     TCommCtrl *Comm() const { return FComm.data(); }
+    // The unfinished line waiting for its end (tests).
+    qsizetype LineRestSize() const { return FsLineRest.size(); }
 
     TDevice *GetCurrentDev() override;
     void SetCurrentDev(TDevice *ADev) override;
@@ -46,8 +51,10 @@ private:
     void DoMyRcvData(QObject *Sender, const char *Buffer, quint16 BufferLength);
     void ParseText(const QString &AsText);
     void FlushLineRest();
+    void KeepLineRest(const QString &AsPart);
 
     QPointer<TCommCtrl> FComm;
-    QString FsLineRest; // received text after the last line end
+    QString FsLineRest; // received text after the last line end, at most MaxLineRest
+    bool FbRestCut = false; // bytes of the unfinished line were dropped (and the warning logged)
     QTimer FLineRestTimer;
 };

@@ -7,6 +7,7 @@
 #include "support/uHostUtils.h"
 #include "support/uPublic.h"
 
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QNetworkDatagram>
 #include <QUdpSocket>
@@ -285,10 +286,20 @@ TUdpSvr::TeSendResult TUdpSvr::BindingSendBufTo(TBinding &ABinding, const QStrin
 
 void TUdpSvr::ReadPending(int AIndex)
 {
+    QElapsedTimer spent;
+    spent.start();
+    int iRead = 0;
     // A handler may close or rebuild the bindings; re-check the socket on every round.
     while (AIndex < BindingCount() && FBindings[size_t(AIndex)]->Socket
            && FBindings[size_t(AIndex)]->Socket->hasPendingDatagrams()) {
         TBinding &b = *FBindings[size_t(AIndex)];
+        // The rest waits in the socket's buffer. Every read below left the socket's notifier
+        // on, so the next turn of the loop (after painting, input and timers) brings us back.
+        // Reading it from anywhere but readyRead would race with a notification already on
+        // its way, which, finding nothing to read, turns the notifier off for good.
+        if (iRead >= ciReadBudgetCount || spent.elapsed() >= ciReadBudgetMs)
+            return;
+        ++iRead;
         // One byte more than the limit tells an oversize datagram (it arrives cut). The
         // buffer is the binding's own: a handler may rebuild the bindings, so what it is
         // given is a copy of the bytes read.
@@ -296,8 +307,8 @@ void TUdpSvr::ReadPending(int AIndex)
             b.RxBuffer.resize(cRecvBufferSize + 1);
         QHostAddress sender;
         quint16 senderPort = 0;
-        const qint64 read = b.Socket->readDatagram(b.RxBuffer.data(), b.RxBuffer.size(), &sender, &senderPort);
-        if (read < 0) {
+        const qint64 size = b.Socket->readDatagram(b.RxBuffer.data(), b.RxBuffer.size(), &sender, &senderPort);
+        if (size < 0) {
             if (b.Socket->error() != QAbstractSocket::UnknownSocketError)
                 DoOnUDPException(QCoreApplication::translate("uUdpSvr", "接收错误: %1").arg(b.Socket->errorString()));
             break; // the next readyRead tries again
@@ -310,7 +321,7 @@ void TUdpSvr::ReadPending(int AIndex)
             from.sIP = QHostAddress(addr).toString();
             from.sWhois = Whois(b.Info.sIP, b.Info.iPort, "<-", from.sIP, senderPort);
         }
-        if (read > cRecvBufferSize) {
+        if (size > cRecvBufferSize) {
             DoOnUDPException(QCoreApplication::translate("uUdpSvr", "接收的数据报超过 %1 字节的接收缓冲区, 已丢弃: %2:%3 <- %4:%5")
                                  .arg(cRecvBufferSize).arg(b.Info.sIP).arg(b.Info.iPort).arg(from.sIP)
                                  .arg(senderPort));
@@ -319,7 +330,7 @@ void TUdpSvr::ReadPending(int AIndex)
         b.Info.sPeerIP = from.sIP;
         b.Info.iPeerPort = senderPort;
         const QString whois = from.sWhois; // the handler may rebuild the bindings
-        DoUDPRead(QByteArray(b.RxBuffer.constData(), read), b.Info, whois);
+        DoUDPRead(QByteArray(b.RxBuffer.constData(), size), b.Info, whois);
     }
 }
 
@@ -329,16 +340,38 @@ void TUdpSvr::DoUDPRead(const QByteArray &AData, const TrSocketBinding &ABinding
         const bool debug = gbDebug;
         const bool can = !debug && MayBeCanPacket(AData) && TCanStatusParse::IsCanPacket(BytesToText(AData));
         const TeLineType kind = AData.startsWith("ERR") ? ltRxErr : ltRxOk;
+        // Whatever a sender puts in one datagram, its log entry stays small.
+        const qsizetype shownSize = LoggedSize(AData);
+        const bool cut = shownSize < AData.size();
+        const QByteArray shown = cut ? AData.left(shownSize) : AData;
+        const QString more = cut ? QCoreApplication::translate("uUdpSvr", " …(共 %1 字节, 只记录前 %2 字节)")
+                                           .arg(AData.size()).arg(shownSize)
+                                 : QString();
         if (!can)
-            DoLog(BytesToText(AData), kind, AsWhois, haAsc);
+            DoLog(BytesToText(shown) + more, kind, AsWhois, haAsc);
         if (debug)
-            DoLog(BytesToHexStr(AData, QStringLiteral(" ")), kind, AsWhois, haHex);
+            DoLog(BytesToHexStr(shown, QStringLiteral(" ")) + more, kind, AsWhois, haHex);
     }
     if (FOnUDPRead) {
         // copy: the handler may rebuild the bindings
         const TrSocketBinding binding = ABinding;
         FOnUDPRead(AData, binding);
     }
+}
+
+qsizetype TUdpSvr::LoggedSize(const QByteArray &AData)
+{
+    const qsizetype n = qMin<qsizetype>(AData.size(), ciMaxLoggedBytes);
+    int breaks = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = AData[i];
+        // CR LF is one break; a lone CR or LF is one too.
+        if (c == '\n' || (c == '\r' && (i + 1 >= AData.size() || AData[i + 1] != '\n'))) {
+            if (++breaks > ciMaxLoggedLines)
+                return i;
+        }
+    }
+    return n;
 }
 
 void TUdpSvr::DoOnUDPException(const QString &AsError)

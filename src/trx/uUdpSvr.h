@@ -4,7 +4,10 @@
 // through one chosen binding or through all; every datagram is written to the traffic log.
 //
 // Sockets live on the user-interface thread's event loop: received datagrams and receive
-// errors are handled there, one at a time, in arrival order.
+// errors are handled there, one at a time, in arrival order. A binding reads a bounded share per
+// turn of the loop (ciReadBudgetCount datagrams or ciReadBudgetMs, whichever comes first) and
+// leaves the rest in its socket's buffer for the next turn, so that a sender that keeps the
+// socket full cannot keep the window from painting or taking a click.
 #pragma once
 
 #include "model/uBinding.h"
@@ -29,6 +32,15 @@ class TUdpSvr : public QObject
 public:
     // Largest datagram delivered; longer ones are a receive error and are dropped.
     static constexpr int cRecvBufferSize = 8192;
+    // Reading budget of one binding per turn of the event loop.
+    static constexpr int ciReadBudgetCount = 256;
+    static constexpr int ciReadBudgetMs = 8;
+    // A received datagram is logged up to this many bytes and line breaks (text and hex form
+    // alike), followed by its size when it was longer.
+    static constexpr int ciMaxLoggedBytes = 2048;
+    static constexpr int ciMaxLoggedLines = 64;
+    // How many of the datagram's first bytes its log entry shows.
+    static qsizetype LoggedSize(const QByteArray &AData);
 
     using TUdpReadEvent = std::function<void(const QByteArray &AData, const TrSocketBinding &ABinding)>;
     using TLocalIpSource = std::function<int(QStringList &AList)>;

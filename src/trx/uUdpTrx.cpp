@@ -41,6 +41,7 @@ void TUdpTrx::SetTrxParam(const std::any &ApParam)
         return;
     SetSearchWord(param->_sSearchWord);
     SetSearchPort(param->_iSearchPort);
+    SetMaxDevices(param->_iMaxDevices);
 }
 
 bool TUdpTrx::GetIsActive()

@@ -16,6 +16,7 @@ struct TrUdpTrxParam
 {
     QString _sSearchWord;
     quint16 _iSearchPort = 0;
+    qint32 _iMaxDevices = TTrx::ciDefMaxDevices; // most devices listed (SetMaxDevices)
 };
 
 class TUdpTrx : public TTrx

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "uDropDownCombo.h"
+#include "uPlainText.h"
 #include "uStepBar.h"
 #include "uUiColours.h"
 
@@ -102,7 +103,7 @@ void TFrmDevFwUp::BuildUi()
                             this);
     FStepBar->setAutoFillBackground(true);
     FStepBar->setBackgroundRole(QPalette::AlternateBase);
-    FStatus = new QLabel(this);
+    FStatus = PlainLabel(QString(), this); // may quote what a module or a file said
     FStatus->setAccessibleName(QCoreApplication::translate("uDevFwUp", "状态"));
     FStatus->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 
@@ -227,7 +228,7 @@ void TFrmDevFwUp::cxButtonEditFilePropertiesChange(const QString &AsText)
     if (!AsText.isEmpty() && QFileInfo(AsText).isFile()) {
         if (IniFwUp)
             IniFwUp->SetFwUpPath(AsText);
-        FEditFile->setToolTip(AsText);
+        FEditFile->setToolTip(PlainToolTip(AsText));
     } else {
         FEditFile->setToolTip(QCoreApplication::translate("uDevFwUp", "请指定正确的文件"));
     }

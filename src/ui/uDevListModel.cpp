@@ -23,6 +23,15 @@ void TDevListModel::SetTrx(TTrx *ATrx)
     // The registry frees its devices right after devicesAboutToReset: the rows go first.
     connect(ATrx, &TTrx::devicesAboutToReset, this, &TDevListModel::Reset);
     connect(ATrx, &TTrx::newDevice, this, &TDevListModel::AddDevice);
+    connect(ATrx, &TTrx::deviceUpdated, this, &TDevListModel::DeviceUpdated);
+}
+
+void TDevListModel::DeviceUpdated(TDevice *ADev)
+{
+    // A device still waiting to become a row shows its new texts when it does.
+    const int row = RowOfDev(ADev);
+    if (row >= 0)
+        Q_EMIT dataChanged(index(row, colIp), index(row, colVer), {Qt::DisplayRole});
 }
 
 void TDevListModel::Clear()

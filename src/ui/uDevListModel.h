@@ -54,6 +54,8 @@ public:
     // that arrive in one burst (a search answered by a thousand modules) become rows together,
     // as soon as the event loop runs again (or at Flush), so that the view updates once.
     void AddDevice(TDevice *ADev);
+    // A listed device's texts changed (it answered the search again).
+    void DeviceUpdated(TDevice *ADev);
     // Turns the devices that arrived since the last flush into rows now.
     void Flush();
     int PendingCount() const { return int(FPending.size()); }

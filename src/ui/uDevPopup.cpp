@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "uPlainText.h"
 #include "uUiImages.h"
 
 #include <QApplication>
@@ -26,7 +27,8 @@ TDevPopup::TDevPopup(const QString &AsMac, const QString &AsText, QWidget *APare
     auto *box = new QVBoxLayout(this);
     box->setContentsMargins(6, 4, 6, 6);
     auto *top = new QHBoxLayout;
-    auto *text = new QLabel(QString(AsText).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).trimmed(), this);
+    // The name and the address came from the network: shown as they are, never as markup.
+    auto *text = PlainLabel(QString(AsText).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).trimmed(), this);
     top->addWidget(text, 1);
     FBtnClose = new QToolButton(this);
     FBtnClose->setText(QStringLiteral("×"));
@@ -59,7 +61,7 @@ TDevPopup::TDevPopup(const QString &AsMac, const QString &AsText, QWidget *APare
     FButtons[pbSet]->setVisible(false);
     box->addLayout(buttons);
 
-    auto *caption = new QLabel(AsMac, this);
+    auto *caption = PlainLabel(AsMac, this);
     QFont bold = caption->font();
     bold.setBold(true);
     caption->setFont(bold);

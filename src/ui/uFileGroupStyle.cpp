@@ -32,6 +32,7 @@ void ReportFileError(QWidget *AParent, TRichEditCtrl *ALog, const QString &AsErr
         ALog->AddWarn(AsError);
     auto *box = new QMessageBox(QMessageBox::Warning, QCoreApplication::translate("uFileGroupStyle", "错误"), AsError,
                                 QMessageBox::Ok, AParent);
+    box->setTextFormat(Qt::PlainText); // quotes file names and contents
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
 }

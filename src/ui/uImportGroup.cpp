@@ -27,6 +27,7 @@ TImportGroup::TImportGroup(QWidget *AParent) : QGroupBox(QCoreApplication::trans
     FButtonLoad = new QPushButton(QCoreApplication::translate("uImportGroup", "执行导入"), this);
     StyleBoldButton(FButtonLoad);
     FLabelCaption = new QLabel(this);
+    FLabelCaption->setTextFormat(Qt::PlainText); // names the selected modules
     QFont bold = FLabelCaption->font();
     bold.setBold(true);
     FLabelCaption->setFont(bold);

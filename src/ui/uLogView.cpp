@@ -25,6 +25,8 @@ TLogView::TLogView(QWidget *AParent)
     setToolTip(QCoreApplication::translate("uLogView", "Ctrl+Delete 清空日志"));
     FCursor = QTextCursor(document());
     FPane->SetBatchIntervalMs(ciBatchMs);
+    FPane->SetMaxLines(ciDefMaxLines);
+    FPane->SetMaxBytes(ciDefMaxBytes);
 }
 
 TLogView::~TLogView()
@@ -36,7 +38,12 @@ TLogView::~TLogView()
 
 void TLogView::SetMaxLines(qint64 AiValue)
 {
-    FiMaxLines = AiValue > 0 ? qMin<qint64>(AiValue, TLogPane::cMaxLines) : ciDefMaxLines;
+    FPane->SetMaxLines(AiValue > 0 ? qMin<qint64>(AiValue, TLogPane::cMaxLines) : ciDefMaxLines);
+}
+
+void TLogView::SetMaxBytes(qint64 AiValue)
+{
+    FPane->SetMaxBytes(AiValue > 0 ? AiValue : ciDefMaxBytes);
 }
 
 qint64 TLogView::LineCount() const
@@ -52,6 +59,7 @@ void TLogView::Clear()
     clear();
     FCursor = QTextCursor(document());
     FbFirstBlockUsed = false;
+    FbNoteShown = false;
     FbWasAtEnd = true;
     if (inUpdate)
         FCursor.beginEditBlock();
@@ -81,14 +89,8 @@ QColor TLogView::ReadableOn(const TrLogColour &AColour, const QColor &ABase)
     return ReadableColour(QColor(AColour.r, AColour.g, AColour.b), ABase);
 }
 
-void TLogView::AppendLine(const TrLogLine &ALine)
+QTextCharFormat TLogView::FormatOf(const TrLogLine &ALine) const
 {
-    const bool own = FiUpdateDepth == 0;
-    if (own)
-        BeginUpdate();
-    // Our own limit, lower than the pane's (see ciDefMaxLines).
-    if (LineCount() > FiMaxLines)
-        Clear();
     QTextCharFormat fmt;
     if (!ALine.colour.bWindowText)
         fmt.setForeground(ReadableOn(ALine.colour, palette().color(QPalette::Base)));
@@ -96,6 +98,63 @@ void TLogView::AppendLine(const TrLogLine &ALine)
     fmt.setFontWeight(ALine.bBold ? QFont::Bold : QFont::Normal);
     if (ALine.iPointSize > 0)
         fmt.setFontPointSize(ALine.iPointSize);
+    return fmt;
+}
+
+void TLogView::TrimFront(qint64 AiLines, const TrLogLine &ANote)
+{
+    const bool own = FiUpdateDepth == 0;
+    if (own)
+        BeginUpdate();
+    QTextDocument *doc = document();
+    const int first = FbNoteShown ? 1 : 0;
+    const qint64 held = LineCount() - first;
+    const qint64 remove = qBound<qint64>(0, AiLines, held);
+    QTextCursor cut(doc);
+    if (remove > 0 && remove == held) {
+        // Everything after the note goes, with the line break that ends the note.
+        const QTextBlock note = doc->firstBlock();
+        cut.setPosition(first ? note.position() + note.length() - 1 : 0);
+        cut.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        cut.removeSelectedText();
+        if (!first)
+            FbFirstBlockUsed = false;
+    } else if (remove > 0) {
+        cut.setPosition(doc->findBlockByNumber(first).position());
+        cut.setPosition(doc->findBlockByNumber(int(first + remove)).position(), QTextCursor::KeepAnchor);
+        cut.removeSelectedText();
+    }
+    const QTextCharFormat fmt = FormatOf(ANote);
+    cut.setPosition(0);
+    if (FbNoteShown) {
+        cut.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        cut.insertText(ANote.sText, fmt);
+    } else if (!FbFirstBlockUsed) {
+        cut.setBlockCharFormat(fmt);
+        cut.insertText(ANote.sText, fmt);
+        FbFirstBlockUsed = true;
+    } else {
+        // The note becomes a block of its own in front of the oldest line.
+        const QTextCharFormat oldest = doc->firstBlock().charFormat();
+        cut.insertBlock(QTextBlockFormat(), oldest);
+        cut.setPosition(0);
+        cut.setBlockCharFormat(fmt);
+        cut.insertText(ANote.sText, fmt);
+    }
+    FbNoteShown = true;
+    FCursor.movePosition(QTextCursor::End);
+    if (own) {
+        EndUpdate();
+        ScrollToEnd();
+    }
+}
+
+void TLogView::AppendLine(const TrLogLine &ALine)
+{
+    const bool own = FiUpdateDepth == 0;
+    if (own)
+        BeginUpdate();
+    const QTextCharFormat fmt = FormatOf(ALine);
     if (FbFirstBlockUsed)
         FCursor.insertBlock(QTextBlockFormat(), fmt);
     else
@@ -119,8 +178,7 @@ void TLogView::ScrollToEnd()
 void TLogView::keyPressEvent(QKeyEvent *AEvent)
 {
     if (AEvent->key() == Qt::Key_Delete && (AEvent->modifiers() & Qt::ControlModifier)) {
-        FPane->Flush();
-        Clear();
+        FPane->Clear();
         AEvent->accept();
         return;
     }

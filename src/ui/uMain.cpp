@@ -445,6 +445,7 @@ void TfrmMain::ApplyUdpParams()
     if (IniSearch) {
         IniSearch->SetSearchWord(param._sSearchWord);
         IniSearch->SetSearchPort(param._iSearchPort);
+        param._iMaxDevices = IniSearch->SearchMaxDevices();
     }
     if (FTrx)
         FTrx->SetTrxParam(param);

@@ -4,6 +4,7 @@
 
 #include "uGridImages.h"
 #include "uGridText.h"
+#include "uPlainText.h"
 
 #include <QColor>
 #include <QFont>
@@ -112,7 +113,7 @@ QVariant TParamGridModel::data(const QModelIndex &AIndex, int ARole) const
     }
     case Qt::ToolTipRole: {
         if (row->IsCategory())
-            return row->sHint.isEmpty() ? QVariant() : QVariant(row->sHint);
+            return row->sHint.isEmpty() ? QVariant() : QVariant(PlainToolTip(row->sHint));
         QStringList parts;
         for (const TGridEditor &e : row->Editors) {
             if (!e.sHint.isEmpty())
@@ -120,7 +121,7 @@ QVariant TParamGridModel::data(const QModelIndex &AIndex, int ARole) const
             if (!caption && !e.sRefused.isEmpty())
                 parts << e.sCaption + QStringLiteral(": ") + e.sRefused;
         }
-        return parts.isEmpty() ? QVariant() : QVariant(parts.join(u'\n'));
+        return parts.isEmpty() ? QVariant() : QVariant(PlainToolTip(parts.join(u'\n')));
     }
     case Qt::DecorationRole:
         if (caption && row->IsCategory() && row->iImage >= 0)

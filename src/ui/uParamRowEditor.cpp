@@ -1,5 +1,7 @@
 #include "uParamRowEditor.h"
 
+#include "uPlainText.h"
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
@@ -228,7 +230,7 @@ TParamRowEditor::TParamRowEditor(TParamGridModel *AModel, const QModelIndex &AIn
         }
         }
         w->setAccessibleName(e.sCaption);
-        w->setToolTip(e.sHint);
+        w->setToolTip(PlainToolTip(e.sHint)); // from the catalogue file
         w->installEventFilter(this);
         FEditors.push_back(w);
         FHints << e.sHint;

@@ -22,7 +22,9 @@ TStepBar::TStepBar(const QStringList &ACaptions, QWidget *AParent) : QWidget(APa
         }
         auto *mark = new QLabel(this);
         mark->setFixedSize(16, 16);
-        auto *text = new QLabel(ACaptions.at(i), this);
+        auto *text = new QLabel(this);
+        text->setTextFormat(Qt::PlainText); // a step's caption may quote what a module sent
+        text->setText(ACaptions.at(i));
         text->setAccessibleName(ACaptions.at(i));
         lay->addWidget(mark);
         lay->addWidget(text);

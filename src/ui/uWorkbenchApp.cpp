@@ -171,9 +171,12 @@ int RunWorkbench(const TrWorkbenchOptions &AOptions, const std::function<void(Tf
         std::fprintf(stderr, "vireo-workbench: %s\n", error.toLocal8Bit().constData());
 
     auto window = std::make_unique<TfrmMain>(&softCfg);
-    // The log's clearing limit: see TLogView::ciDefMaxLines.
+    // The log's bounds: see TLogView::ciDefMaxLines and ciDefMaxBytes.
     window->LogView()->SetMaxLines(
         cfg.ReadInteger(QStringLiteral("Log"), QStringLiteral("MaxLines"), int(TLogView::ciDefMaxLines)));
+    window->LogView()->SetMaxBytes(qint64(cfg.ReadInteger(QStringLiteral("Log"), QStringLiteral("MaxMiB"),
+                                                          int(TLogView::ciDefMaxBytes / (1024 * 1024))))
+                                   * 1024 * 1024);
     // 4. The catalogue, after the window.
     auto catalogue = std::make_unique<TDataModuleSql>();
     if (!catalogue->DataModuleCreate(&error))

@@ -3,13 +3,25 @@
 #include <stdexcept>
 
 qint64 TRecordingLogView::LineCount() const {
-  return iPretendLines + static_cast<qint64>(lines.size());
+  return static_cast<qint64>(lines.size()) + (sNote.isEmpty() ? 0 : 1);
 }
 
 void TRecordingLogView::Clear() {
   ++iClears;
-  iPretendLines = 0;
+  sNote.clear();
   lines.clear();
+}
+
+void TRecordingLogView::TrimFront(qint64 AiLines, const TrLogLine& ANote) {
+  if (!bInUpdate || QThread::currentThread() != pPaneThread)
+    ++iMisplacedAppends;
+  ++iTrims;
+  // A recorded line with '\n' in it is as many lines as a text view shows.
+  size_t n = 0;
+  for (qint64 removed = 0; n < lines.size() && removed < AiLines; ++n)
+    removed += 1 + lines[n].sText.count(QLatin1Char('\n'));
+  lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(n));
+  sNote = ANote.sText;
 }
 
 void TRecordingLogView::BeginUpdate() {

@@ -18,9 +18,10 @@
 class TRecordingLogView : public ILogView {
  public:
   std::vector<TrLogLine> lines;
-  // Lines the view pretends to hold before the recorded ones (to reach the pane's line limit).
-  qint64 iPretendLines = 0;
+  // The note about removed entries that TrimFront put in front of the lines (empty: none).
+  QString sNote;
   int iClears = 0;
+  int iTrims = 0;
   int iUpdateBlocks = 0;
   int iScrolls = 0;
   bool bInUpdate = false;
@@ -36,6 +37,7 @@ class TRecordingLogView : public ILogView {
   void EndUpdate() override;
   void AppendLine(const TrLogLine& ALine) override;
   void ScrollToEnd() override { ++iScrolls; }
+  void TrimFront(qint64 AiLines, const TrLogLine& ANote) override;
 
   QStringList Texts() const;
   // The message lines only, and the head lines only (those start with '>').

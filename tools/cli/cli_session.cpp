@@ -141,6 +141,7 @@ bool TCliSession::Prepare(QString *AsError)
     TrUdpTrxParam param;
     param._sSearchWord = word;
     param._iSearchPort = quint16(port);
+    param._iMaxDevices = IniSearch->SearchMaxDevices();
     FTrx->SetTrxParam(param);
     return true;
 }

@@ -105,7 +105,10 @@ QByteArray SimModule::save(const QString &word, const QString &valueText)
         return kErrUnknown;
     const QStringList values = SimCatalogue::splitValues(valueText);
     QString why;
-    if (!SimCatalogue::acceptsValues(*cmd, values, &why))
+    const bool taken = SimCatalogue::acceptsValues(*cmd, values, &why);
+    if (m_saveHook)
+        m_saveHook(*this, word, valueText, taken);
+    if (!taken)
         return kErrValue;
     m_values.insert(word, values);
     return kOk;

@@ -9,6 +9,7 @@
 #include <QHostAddress>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 // The module's answer to one command line: its echo (empty with echo off) and the
@@ -47,6 +48,9 @@ public:
     // Takes over every value another module holds (the serial module plays the first one).
     void copyValuesFrom(const SimModule &other) { m_values = other.m_values; }
     int restarts() const { return m_restarts; }
+    // Told of every save of a catalogue command received, with whether it was taken.
+    using SaveHook = std::function<void(const SimModule &module, const QString &word, const QString &values, bool taken)>;
+    void setSaveHook(SaveHook hook) { m_saveHook = std::move(hook); }
 
     // The next CAN status packet this module reports ("AA 00 CC VV VV VV VV 55").
     QByteArray nextCanPacket();
@@ -65,4 +69,5 @@ private:
     int m_restarts = 0;
     QHash<QString, QStringList> m_values;
     quint32 m_canTick = 0;
+    SaveHook m_saveHook;
 };

@@ -21,6 +21,7 @@ bool SimSerialLink::start(QString *error)
 }
 void SimSerialLink::readMaster() {}
 void SimSerialLink::writeNextPiece() {}
+void SimSerialLink::babble() {}
 #else
 #include <cerrno>
 #include <cstdio>
@@ -34,6 +35,7 @@ SimSerialLink::SimSerialLink(std::unique_ptr<SimModule> module, SimSerialOptions
     : QObject(parent), m_module(std::move(module)), m_opt(std::move(options))
 {
     m_mode = m_opt.startInConfig ? Mode::Config : Mode::Transparent;
+    m_babbleLeft = m_opt.babbleBytes;
     m_pieceTimer = new QTimer(this);
     m_pieceTimer->setSingleShot(true);
     connect(m_pieceTimer, &QTimer::timeout, this, &SimSerialLink::writeNextPiece);
@@ -95,6 +97,10 @@ void SimSerialLink::received(const QByteArray &bytes)
 {
     if (m_opt.verbose)
         std::fprintf(stderr, "serial <- %s\n", bytes.toHex(' ').constData());
+    if (m_babbleLeft > 0 && !m_babbleNotifier) {
+        m_babbleNotifier = new QSocketNotifier(m_master, QSocketNotifier::Write, this);
+        connect(m_babbleNotifier, &QSocketNotifier::activated, this, &SimSerialLink::babble);
+    }
     if (m_mode == Mode::Config)
         receivedConfig(bytes);
     else
@@ -184,6 +190,23 @@ void SimSerialLink::writeNextPiece()
         else
             writeNextPiece();
     }
+}
+
+void SimSerialLink::babble()
+{
+    static const QByteArray block(4096, 'x');
+    while (m_babbleLeft > 0) {
+        const ssize_t n = ::write(m_master, block.constData(), size_t(qMin<qint64>(block.size(), m_babbleLeft)));
+        if (n > 0)
+            m_babbleLeft -= n;
+        else if (n < 0 && errno == EINTR)
+            continue;
+        else
+            return; // the terminal is full: on when the client has read
+    }
+    m_babbleNotifier->setEnabled(false);
+    std::printf("serial babble done\n");
+    std::fflush(stdout);
 }
 
 void SimSerialLink::writeRaw(const QByteArray &bytes)

@@ -2,7 +2,9 @@
 // terminal's path as its serial port. The module starts in transparent mode, where it ignores
 // what it receives, until it gets "+++" (it answers "a") followed within the handshake time
 // by "a" (it answers "+ok"); it then answers AT commands like a module on the network until
-// "AT+ENTM" returns it to transparent mode. Answers can be cut into pieces with pauses.
+// "AT+ENTM" returns it to transparent mode. Answers can be cut into pieces with pauses. As a
+// misbehaving device it can also babble: once the client first sends, stream a given amount of
+// text without any line end, as fast as the client reads.
 #pragma once
 
 #include <QByteArray>
@@ -22,6 +24,7 @@ struct SimSerialOptions
     bool startInConfig = false;
     int chunkBytes = 0;      // cut each answer into pieces of this many bytes (0: whole)
     int pauseMs = 0;         // pause between two pieces
+    qint64 babbleBytes = 0;  // text without line ends streamed once the client first sends
     bool verbose = false;
 };
 
@@ -47,6 +50,7 @@ private:
     void send(const QByteArray &bytes);
     void writeNextPiece();
     void writeRaw(const QByteArray &bytes);
+    void babble();
 
     std::unique_ptr<SimModule> m_module;
     SimSerialOptions m_opt;
@@ -60,4 +64,6 @@ private:
     QByteArray m_tail;    // last bytes seen in transparent mode (to spot "+++")
     QByteArray m_line;    // command line being received in configuration state
     QByteArray m_outbox;  // answer bytes still to write
+    QSocketNotifier *m_babbleNotifier = nullptr;
+    qint64 m_babbleLeft = 0;
 };

@@ -18,6 +18,8 @@ void addOptions(QCommandLineParser &p)
         {"serial-config", "Start in configuration state instead of transparent mode."},
         {"serial-chunk", "Cut every serial answer into pieces of N bytes (0: whole).", "N", "0"},
         {"serial-pause", "Pause between two pieces of a serial answer in milliseconds.", "MS", "0"},
+        {"serial-babble", "Once the client first sends, stream KIB kibibytes of text without any line end "
+                          "as fast as it reads (a misbehaving device).", "KIB", "0"},
     });
 }
 
@@ -44,6 +46,10 @@ bool start(SimContext &ctx, QString *error)
     if (!readCount(p, "serial-handshake", &o.handshakeMs, error) || !readCount(p, "serial-chunk", &o.chunkBytes, error)
         || !readCount(p, "serial-pause", &o.pauseMs, error))
         return false;
+    int babbleKiB = 0;
+    if (!readCount(p, "serial-babble", &babbleKiB, error))
+        return false;
+    o.babbleBytes = qint64(babbleKiB) * 1024;
     const bool echo = p.isSet("echo") ? p.value("echo").toLower() == QLatin1String("on") : true;
     auto module = std::make_unique<SimModule>(ctx.modules.front()->identity(), ctx.catalogue, echo);
     module->copyValuesFrom(*ctx.modules.front()); // the power-on values of --value

@@ -1,11 +1,13 @@
 // Registers the UDP side of the simulator: search answers, AT replies, CAN status
 // reports and misbehaviour, all on the module port.
 #include "sim_feature.h"
+#include "sim_module.h"
 #include "sim_udp.h"
 
 #include "support/uPublic.h"
 
 #include <QCommandLineParser>
+#include <cstdio>
 
 namespace {
 
@@ -26,6 +28,7 @@ void addOptions(QCommandLineParser &p)
         {"answer-spread", "Spread the search answers at random over MS milliseconds.", "MS", "0"},
         {"seed", "Seed of the misbehaviour's random choices.", "N", "1"},
         {"verbose", "Print every datagram received to standard error."},
+        {"report-saves", "Print a line \"save IP WORD=VALUES taken|refused\" for every save a module receives."},
     });
 }
 
@@ -74,6 +77,14 @@ bool start(SimContext &ctx, QString *error)
     o.misbehave.canBetween = p.isSet("can-between");
     o.seed = p.value("seed").toULongLong();
     o.verbose = p.isSet("verbose");
+    if (p.isSet("report-saves")) {
+        for (auto &m : ctx.modules)
+            m->setSaveHook([](const SimModule &module, const QString &word, const QString &values, bool taken) {
+                std::printf("save %s %s=%s %s\n", qPrintable(module.identity().ip.toString()), qPrintable(word),
+                            qPrintable(values), taken ? "taken" : "refused");
+                std::fflush(stdout);
+            });
+    }
     auto *net = new SimUdpNetwork(ctx.modules, o, ctx.owner);
     return net->start(error);
 }
