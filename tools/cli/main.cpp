@@ -14,6 +14,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 namespace {
 
 QString commandList()
@@ -32,10 +36,35 @@ QString commandList()
     return text;
 }
 
+#ifdef Q_OS_WIN
+// Every text is written as UTF-8, as on Linux. A console shows it so only under code page
+// 65001; the console's own page (the user's, e.g. 936) comes back when the program ends.
+class TUtf8Console
+{
+public:
+    TUtf8Console() : FiOldPage(GetConsoleOutputCP())
+    {
+        if (FiOldPage != 0)
+            SetConsoleOutputCP(CP_UTF8);
+    }
+    ~TUtf8Console()
+    {
+        if (FiOldPage != 0)
+            SetConsoleOutputCP(FiOldPage);
+    }
+
+private:
+    UINT FiOldPage;
+};
+#endif
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+#ifdef Q_OS_WIN
+    const TUtf8Console utf8Console;
+#endif
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("vireo-cli");
     QStringList argsIn = QCoreApplication::arguments();
