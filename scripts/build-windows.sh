@@ -140,3 +140,112 @@ else
   build_qt
 fi
 step_done
+
+# --- 3. the project ---------------------------------------------------------------------------
+# The mingw runtime DLLs: libstdc++ and libgcc beside the compiler, winpthreads in the sysroot.
+mingw_cxx=$triplet-g++-posix
+mingw_dlldirs=$(for dll in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do
+  dirname "$($mingw_cxx -print-file-name=$dll)"; done | sort -u | paste -sd:)
+dlldirs=$qt/bin:$mingw_dlldirs
+build=$out/build
+wineprefix=$out/wine
+
+step "project (cross build in $build)"
+gen=()
+[ -f "$build/CMakeCache.txt" ] || gen=(-G Ninja)
+command -v ccache >/dev/null && gen+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+# The project's own CMakeLists with the Windows toolchain: Qt's toolchain file finds the
+# cross-built Qt and chains to ours; the Linux Qt gives the host tools (moc, rcc, lrelease).
+cmake -S "$root" -B "$build" "${gen[@]}" \
+  -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
+  -DQT_CHAINLOAD_TOOLCHAIN_FILE="$toolchain" \
+  -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+  -DCMAKE_BUILD_TYPE=Release \
+  -DVIREO_BUILD_TESTS="${VIREO_BUILD_TESTS:-OFF}" -DVIREO_BUILD_BENCH=OFF \
+  -DCMAKE_CROSSCOMPILING_EMULATOR="$root/scripts/wine-run.sh;$wineprefix;$dlldirs" >/dev/null
+cmake --build "$build" --parallel "$(nproc)"
+step_done
+
+# --- 4. the release folder and its zip --------------------------------------------------------
+version=$(sed -n 's/^project(VireoWorkbench VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+name=vireo-workbench-$version-win64
+stage=$out/$name
+zip=$out/$name.zip
+step "release $zip"
+rm -rf "$stage" "$zip"
+mkdir -p "$stage"
+for exe in vireo-workbench vireo-cli vireo-sim; do
+  cp "$build/bin/$exe.exe" "$stage/"
+done
+cp "$build/bin/Cmdbase.db" "$stage/"
+
+# Qt's plugins that the programs load: the Windows platform, the SQLite driver of the catalogue
+# and the native widget style.
+for plugin in platforms/qwindows styles/qwindowsvistastyle sqldrivers/qsqlite; do
+  mkdir -p "$stage/$(dirname "$plugin")"
+  cp "$qt/plugins/$plugin.dll" "$stage/$plugin.dll"
+done
+
+# Every DLL that the programs and plugins import, found among Qt's and mingw's (the rest are
+# Windows' own), and what those import in turn.
+IFS=: read -r -a search <<<"$dlldirs"
+pending=("$stage"/*.exe "$stage"/*/*.dll)
+declare -A seen=()
+while [ ${#pending[@]} -gt 0 ]; do
+  file=${pending[0]}
+  pending=("${pending[@]:1}")
+  while read -r dll; do
+    key=${dll,,}
+    [ -n "${seen[$key]:-}" ] && continue
+    seen[$key]=1
+    for d in "${search[@]}"; do
+      if [ -f "$d/$dll" ]; then
+        cp "$d/$dll" "$stage/"
+        pending+=("$stage/$dll")
+        break
+      fi
+    done
+  done < <($triplet-objdump -p "$file" | sed -n 's/^\s*DLL Name: //p')
+done
+$triplet-strip --strip-unneeded "$stage"/*.exe "$stage"/*.dll "$stage"/*/*.dll
+
+# Qt's own texts in Chinese (buttons, edit menus): Debian's translation files are the same for
+# every platform; taken from the package without installing it.
+mkdir -p "$stage/translations"
+tr_tmp=$(mktemp -d)
+(cd "$tr_tmp" && apt-get download -qq qt6-translations-l10n >/dev/null 2>&1 &&
+  dpkg-deb -x qt6-translations-l10n_*.deb x)
+cp "$tr_tmp"/x/usr/share/qt6/translations/qtbase_zh_CN.qm "$stage/translations/"
+rm -rf "$tr_tmp"
+
+# Licences of what the release holds.
+lic=$stage/licenses
+mkdir -p "$lic/qt" "$lic/qtserialport" "$lic/mingw-w64"
+cp -r "$qt/licenses/." "$lic/qt/"
+tar -xJf "$serialport_tarball" -C "$lic/qtserialport" --strip-components=2 \
+  "qtserialport-$qt_version/LICENSES"
+cp /usr/share/doc/gcc-mingw-w64-base/copyright "$lic/mingw-w64/gcc-runtime-copyright.txt"
+cp /usr/share/doc/mingw-w64-common/copyright "$lic/mingw-w64/mingw-w64-copyright.txt"
+cat > "$lic/README.txt" <<TXT
+Licences of the libraries shipped with the Vireo Workbench
+==========================================================
+
+Qt $qt_version (Qt6*.dll and the plugins), licensed under the GNU Lesser General Public
+License version 3: qt/LGPL-3.0-only.txt (also available under GPL 2 or 3). Qt was built
+unmodified from Debian's qt6-base source package; qt/qtbase-debian-copyright.txt lists its
+copyrights, qt/qt-3rdparty/ the licences of the libraries bundled into it (zlib, PCRE2, libpng,
+libjpeg, FreeType, HarfBuzz and others). SQLite, inside qsqlite.dll, is in the public domain.
+You may replace the Qt DLLs with your own build of the same Qt version.
+
+Qt Serial Port $qt_version (Qt6SerialPort.dll): qtserialport/ (LGPL-3.0, GPL-2.0, GPL-3.0).
+
+The GCC runtime (libstdc++-6.dll, libgcc_s_seh-1.dll: GPL 3 with the GCC Runtime Library
+Exception) and winpthreads (libwinpthread-1.dll: MIT-style): mingw-w64/.
+TXT
+cp "$root/packaging/windows/README.txt" "$stage/README.txt"
+sed -i "s/@VERSION@/$version/g" "$stage/README.txt"
+# Windows users read these files in Notepad: CR LF line ends.
+find "$stage" -name '*.txt' -exec sed -i 's/\r*$/\r/' {} +
+(cd "$out" && zip -qr9 "$zip" "$name")
+echo "$(du -sh "$stage" | cut -f1) unpacked, $(du -h "$zip" | cut -f1) zipped"
+step_done

@@ -3,6 +3,7 @@
 // traffic below stays on 127.0.0.1).
 //
 // Where wine does not behave as Windows does, the test says so and checks what can be checked:
+//  - GetExtendedUdpTable lists the sockets but gives no owning process (0);
 //  - a Linux UDP socket that is not connected never reports ICMP port-unreachable, so wine
 //    cannot show the connection reset that SIO_UDP_CONNRESET switches off; the test shows that
 //    the switch is accepted and that the server keeps receiving after such an ICMP message;
@@ -49,6 +50,13 @@ QString Native(const QString &AsPath)
     return QDir::toNativeSeparators(QFileInfo(AsPath).absoluteFilePath());
 }
 
+// Wine's ntdll exports wine_get_version; Windows' does not.
+bool UnderWine()
+{
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
 } // namespace
 
 class TestWindows : public QObject
@@ -67,16 +75,18 @@ private Q_SLOTS:
 };
 
 // GetExtendedUdpTable: the owner of a bound port is this process; a free port has none.
+// Wine lists the socket but not its owner (process 0): the port is then held by someone unknown.
 void TestWindows::udpPortOwner()
 {
     QCOMPARE(GetUdpPortPid(FreeUdpPort()), 0);
 
+    const int self = UnderWine() ? -1 : int(GetCurrentProcessId());
     QUdpSocket socket;
     QVERIFY(socket.bind(QHostAddress::LocalHost, 0));
-    QCOMPARE(GetUdpPortPid(socket.localPort()), int(GetCurrentProcessId()));
+    QCOMPARE(GetUdpPortPid(socket.localPort()), self);
     QUdpSocket wildcard;
     QVERIFY(wildcard.bind(QHostAddress::AnyIPv4, 0));
-    QCOMPARE(GetUdpPortPid(wildcard.localPort()), int(GetCurrentProcessId()));
+    QCOMPARE(GetUdpPortPid(wildcard.localPort()), self);
 
     // QueryFullProcessImageName: the program file, as Windows writes it.
     const QString path = GetProcessPath(int(GetCurrentProcessId()));
