@@ -59,7 +59,11 @@ stamp=$qt/vireo-qt.stamp
 build_qt() {
   local work=$qt.work
   local src=$work/src
-  rm -rf "$qt" "$work/build" "$work/serialport"
+  rm -rf "$qt" "$work/serialport" "$work/sqlite"
+  # An interrupted build with the same options goes on where it stopped.
+  if [ "$(cat "$work/build/vireo-qt.stamp" 2>/dev/null)" != "$qt_stamp_text" ]; then
+    rm -rf "$work/build"
+  fi
   mkdir -p "$src" "$work/build" "$work/serialport"
 
   # qtbase from Debian's source package (the same 6.4.2 and patches as the Linux build).
@@ -90,11 +94,14 @@ build_qt() {
   fi
 
   local jobs=${VIREO_QT_JOBS:-$(nproc)}
-  (cd "$work/build" &&
-    "$qtsrc/configure" -prefix "$qt" "${qt_configure[@]}" -- -G Ninja \
-      -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-      -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake >configure.log 2>&1 ||
-    { tail -40 configure.log; exit 1; })
+  if [ ! -f "$work/build/vireo-qt.stamp" ]; then
+    (cd "$work/build" &&
+      "$qtsrc/configure" -prefix "$qt" "${qt_configure[@]}" -- -G Ninja \
+        -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake >configure.log 2>&1 ||
+      { tail -40 configure.log; exit 1; })
+    printf '%s\n' "$qt_stamp_text" > "$work/build/vireo-qt.stamp"
+  fi
   nice -n 19 cmake --build "$work/build" --parallel "$jobs"
   cmake --install "$work/build" >/dev/null
 
@@ -145,7 +152,7 @@ step_done
 # The mingw runtime DLLs: libstdc++ and libgcc beside the compiler, winpthreads in the sysroot.
 mingw_cxx=$triplet-g++-posix
 mingw_dlldirs=$(for dll in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do
-  dirname "$($mingw_cxx -print-file-name=$dll)"; done | sort -u | paste -sd:)
+  dirname "$(realpath "$($mingw_cxx -print-file-name=$dll)")"; done | sort -u | paste -sd:)
 dlldirs=$qt/bin:$mingw_dlldirs
 build=$out/build
 wineprefix=$out/wine
@@ -213,7 +220,9 @@ $triplet-strip --strip-unneeded "$stage"/*.exe "$stage"/*.dll "$stage"/*/*.dll
 # every platform; taken from the package without installing it.
 mkdir -p "$stage/translations"
 tr_tmp=$(mktemp -d)
-(cd "$tr_tmp" && apt-get download -qq qt6-translations-l10n >/dev/null 2>&1 &&
+(cd "$tr_tmp" &&
+  { apt-get download -qq qt6-translations-l10n >/dev/null 2>&1 ||
+    { apt-get update -qq && apt-get download -qq qt6-translations-l10n >/dev/null; }; } &&
   dpkg-deb -x qt6-translations-l10n_*.deb x)
 cp "$tr_tmp"/x/usr/share/qt6/translations/qtbase_zh_CN.qm "$stage/translations/"
 rm -rf "$tr_tmp"
