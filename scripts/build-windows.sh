@@ -128,7 +128,7 @@ for d in ["zlib", "pcre2", "libpng", "libjpeg", "freetype", "harfbuzz-ng", "doub
     path = os.path.join(src, d, "qt_attribution.json")
     if not os.path.exists(path):
         continue
-    entries = json.load(open(path, encoding="utf-8"))
+    entries = json.loads(open(path, encoding="utf-8").read(), strict=False)
     for e in entries if isinstance(entries, list) else [entries]:
         lic = e.get("LicenseFile")
         if lic and os.path.exists(os.path.join(src, d, lic)):
