@@ -15,6 +15,8 @@
 #include <cstdio>
 
 #ifdef Q_OS_WIN
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 #endif
 
@@ -64,6 +66,10 @@ int main(int argc, char **argv)
 {
 #ifdef Q_OS_WIN
     const TUtf8Console utf8Console;
+    // The output is the same bytes as on Linux (LF line ends), so that scripts and other
+    // tools read one format wherever the companion ran.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
 #endif
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("vireo-cli");
