@@ -17,7 +17,10 @@ shot=
 
 zip=$(ls -t "$out"/vireo-workbench-*-win64.zip | head -1)
 work=$(mktemp -d)
-trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
+# The wine session of the throw-away prefix ends before the prefix goes.
+trap 'kill $(jobs -p) 2>/dev/null || true
+      WINEPREFIX="$work/wine" /usr/lib/wine/wineserver -k 2>/dev/null || true
+      sleep 1; rm -rf "$work"' EXIT
 unzip -q "$zip" -d "$work/unzipped"
 app=$(ls -d "$work"/unzipped/*/)
 app=${app%/}
@@ -68,5 +71,6 @@ if [ -n "$shot" ]; then
   import -window root -crop 1400x900+0+0 "$shot"
   echo "screenshot: $shot"
   xdotool windowclose "$win" 2>/dev/null || true
+  for _ in $(seq 50); do [ -z "$(jobs -pr)" ] && break; sleep 0.2; done
 fi
 exit $status
