@@ -82,6 +82,12 @@ if [ ! -f "$prefix/system.reg" ]; then
   ) 9>"$prefix.lock"
 fi
 
+# Wine keeps the host's QT_* variables from Windows programs (a desktop's Qt settings would
+# mislead them) and hands WINEQT_X to them as QT_X: ours (QT_QPA_PLATFORM of the tests) go so.
+for name in $(compgen -e); do
+  [[ $name == QT_* ]] && export "WINE$name=${!name}"
+done
+
 # Wine's search path for DLLs, in Windows form (Z: is the Linux root).
 winepath=
 IFS=: read -r -a dirs <<<"$dlldirs"
