@@ -3,7 +3,7 @@
 // traffic below stays on 127.0.0.1).
 //
 // Where wine does not behave as Windows does, the test says so and checks what can be checked:
-//  - GetExtendedUdpTable lists the sockets but gives no owning process (0);
+//  - GetExtendedUdpTable lists the sockets but not always their owning process (0);
 //  - a Linux UDP socket that is not connected never reports ICMP port-unreachable, so wine
 //    cannot show the connection reset that SIO_UDP_CONNRESET switches off; the test shows that
 //    the switch is accepted and that the server keeps receiving after such an ICMP message;
@@ -75,18 +75,23 @@ private Q_SLOTS:
 };
 
 // GetExtendedUdpTable: the owner of a bound port is this process; a free port has none.
-// Wine lists the socket but not its owner (process 0): the port is then held by someone unknown.
+// Wine lists the socket but not always its owner (process 0): the port is then held by someone
+// unknown (-1), never free.
 void TestWindows::udpPortOwner()
 {
     QCOMPARE(GetUdpPortPid(FreeUdpPort()), 0);
 
-    const int self = UnderWine() ? -1 : int(GetCurrentProcessId());
+    const int self = int(GetCurrentProcessId());
+    // Held by this process; wine knows the owner only some of the time (0 in its table).
+    auto ownedBySelf = [self](int AiPid) { return AiPid == self || (UnderWine() && AiPid == -1); };
     QUdpSocket socket;
     QVERIFY(socket.bind(QHostAddress::LocalHost, 0));
-    QCOMPARE(GetUdpPortPid(socket.localPort()), self);
+    const int pid = GetUdpPortPid(socket.localPort());
+    QVERIFY2(ownedBySelf(pid), qPrintable(QString::number(pid)));
     QUdpSocket wildcard;
     QVERIFY(wildcard.bind(QHostAddress::AnyIPv4, 0));
-    QCOMPARE(GetUdpPortPid(wildcard.localPort()), self);
+    const int wildcardPid = GetUdpPortPid(wildcard.localPort());
+    QVERIFY2(ownedBySelf(wildcardPid), qPrintable(QString::number(wildcardPid)));
 
     // QueryFullProcessImageName: the program file, as Windows writes it.
     const QString path = GetProcessPath(int(GetCurrentProcessId()));
@@ -212,7 +217,7 @@ void TestWindows::nativePaths()
     QVERIFY2(TParamFile::WriteExportFile(file, QStringLiteral("AT+NAME=模块\r"), &error), qPrintable(error));
     QString text;
     QVERIFY2(TParamFile::ReadImportFile(file, &text, &error), qPrintable(error));
-    QCOMPARE(text, QStringLiteral("AT+NAME=模块\r"));
+    QCOMPARE(text, QStringLiteral("AT+NAME=模块\r\n"));  // export files end their lines with CR LF
 
     // File masks.
     QStringList list;
