@@ -123,7 +123,7 @@ build_qt() {
 import json, os, shutil, sys
 src, dst = sys.argv[1], sys.argv[2]
 # Bundled code that a Windows build of qtbase compiles in.
-for d in ["zlib", "pcre2", "libpng", "libjpeg", "freetype", "harfbuzz-ng", "double-conversion",
+for d in ["zlib", "pcre2", "libpng", "freetype", "harfbuzz-ng", "double-conversion",
           "md4c", "tinycbor", "easing", "blake2", "sha3", "rfc6234", "icc", "pixman"]:
     path = os.path.join(src, d, "qt_attribution.json")
     if not os.path.exists(path):
@@ -243,7 +243,7 @@ Qt $qt_version (Qt6*.dll and the plugins), licensed under the GNU Lesser General
 License version 3: qt/LGPL-3.0-only.txt (also available under GPL 2 or 3). Qt was built
 unmodified from Debian's qt6-base source package; qt/qtbase-debian-copyright.txt lists its
 copyrights, qt/qt-3rdparty/ the licences of the libraries bundled into it (zlib, PCRE2, libpng,
-libjpeg, FreeType, HarfBuzz and others). SQLite, inside qsqlite.dll, is in the public domain.
+FreeType, HarfBuzz and others). SQLite, inside qsqlite.dll, is in the public domain.
 You may replace the Qt DLLs with your own build of the same Qt version.
 
 Qt Serial Port $qt_version (Qt6SerialPort.dll): qtserialport/ (LGPL-3.0, GPL-2.0, GPL-3.0).
