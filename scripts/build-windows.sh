@@ -36,7 +36,7 @@ step_done() { echo "== done in $(( $(date +%s) - step_start )) s"; }
 # plus the cross compiler, wine and what unpacks and rebuilds the Debian sources.
 step "packages"
 VIREO_WITH_FUZZ=0 VIREO_EXTRA_PACKAGES="g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 \
-  dpkg-dev xz-utils zip tcl perl ${VIREO_EXTRA_PACKAGES:-}" "$root/scripts/setup.sh"
+  dpkg-dev xz-utils zip unzip tcl perl ${VIREO_EXTRA_PACKAGES:-}" "$root/scripts/setup.sh"
 step_done
 
 # --- 2. Qt for mingw --------------------------------------------------------------------------
