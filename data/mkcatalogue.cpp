@@ -67,8 +67,11 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "cannot create %s: %s\n", qPrintable(tmp), qPrintable(db.lastError().text()));
             return 1;
         }
-        db.transaction();
         QSqlQuery q(db);
+        // Freed space is zeroed, so the file's bytes depend only on the SQL text: Debian's
+        // SQLite does this by default, the copy built into Qt elsewhere (Windows) does not.
+        q.exec(QStringLiteral("PRAGMA secure_delete = ON"));
+        db.transaction();
         for (const QString &stmt : splitStatements(sql)) {
             if (!q.exec(stmt)) {
                 std::fprintf(stderr, "SQL error: %s\nin: %s\n", qPrintable(q.lastError().text()),

@@ -40,6 +40,8 @@ void TestAppFiles::init()
     qputenv("XDG_DATA_DIRS", Path("sysshare").toUtf8());
     qputenv("XDG_DATA_HOME", Path("userdata").toUtf8());
     qputenv("XDG_CONFIG_HOME", Path("userconfig").toUtf8());
+    // Windows: the user's settings folder is %APPDATA%.
+    qputenv("APPDATA", QDir::toNativeSeparators(Path("userconfig")).toUtf8());
 }
 
 void TestAppFiles::catalogueLookup_data()
@@ -52,7 +54,10 @@ void TestAppFiles::catalogueLookup_data()
     const QString installed = "prefix/share/vireo-workbench/Cmdbase.db";
     QTest::newRow("working folder first") << QStringList{work, beside, shared} << work;
     QTest::newRow("beside the program") << QStringList{beside, shared} << beside;
+#ifndef Q_OS_WIN
+    // The system's shared data folders are XDG's (on Windows, the program folder comes first).
     QTest::newRow("shared data folder") << QStringList{shared, installed} << shared;
+#endif
     QTest::newRow("installation's own data folder") << QStringList{installed} << installed;
     QTest::newRow("nowhere: working folder's name") << QStringList{} << work;
 }

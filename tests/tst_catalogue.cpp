@@ -518,7 +518,11 @@ void TestCatalogue::brokenCatalogues()
 
 void TestCatalogue::cliListsCatalogue()
 {
+#ifdef Q_OS_WIN
+    const QString cli = BinDir() + QStringLiteral("/vireo-cli.exe");
+#else
     const QString cli = BinDir() + QStringLiteral("/vireo-cli");
+#endif
     if (!QFile::exists(cli)) QSKIP("vireo-cli is not built");
     TDataModuleSql dm;
     QVERIFY(dm.SetDatabase(FsShipped));

@@ -24,6 +24,14 @@ private Q_SLOTS:
     void pauseBetweenPackets();
 };
 
+// What the system says when AsPath cannot be opened so: the same kind of failure must be
+// reported in the same words, whatever the platform's words are.
+static QString SystemReason(const QString &AsPath, QIODevice::OpenMode AMode)
+{
+    QFile probe(AsPath);
+    return probe.open(AMode) ? QStringLiteral("(opened)") : probe.errorString();
+}
+
 static QByteArray Utf16Le(const QString &AText)
 {
     QByteArray b;
@@ -85,7 +93,8 @@ void TestParamFile::writeFailures()
     QTemporaryDir dir;
     QString error;
     QVERIFY(!TParamFile::WriteExportFile(dir.filePath("missing/x.txt"), "AT+A=1\r", &error));
-    QVERIFY2(error.contains("missing/x.txt") && error.contains("No such file"), qPrintable(error));
+    QVERIFY2(error.contains("missing/x.txt") && error.contains(SystemReason(dir.filePath("missing/x.txt"), QIODevice::WriteOnly)),
+             qPrintable(error));
     error.clear();
     QVERIFY(!TParamFile::WriteExportFile(dir.path(), "AT+A=1\r", &error));
     QVERIFY2(error.contains("folder"), qPrintable(error));
@@ -154,7 +163,8 @@ void TestParamFile::readFailures()
     QTemporaryDir dir;
     QString text, error;
     QVERIFY(!TParamFile::ReadImportFile(dir.filePath("absent.txt"), &text, &error));
-    QVERIFY2(error.contains("absent.txt") && error.contains("No such file"), qPrintable(error));
+    QVERIFY2(error.contains("absent.txt") && error.contains(SystemReason(dir.filePath("absent.txt"), QIODevice::ReadOnly)),
+             qPrintable(error));
     QVERIFY(!TParamFile::ReadImportFile(dir.path(), &text, &error));
     QVERIFY2(error.contains("folder"), qPrintable(error));
     QFile gbk(dir.filePath("gbk.txt"));

@@ -126,6 +126,9 @@ void TestTranslations::englishAndBack()
 void TestTranslations::translationFileComplete()
 {
     // lupdate over the code into a copy of the translation file: nothing may be new or unfinished.
+#ifdef Q_OS_WIN
+    QSKIP("lupdate is the build host's (Linux) program; the Linux build runs this check");
+#endif
     const QString src = QStringLiteral(VIREO_SOURCE_DIR);
     const QString ts = FDir.filePath(QStringLiteral("vireo_en.ts"));
     QFile::remove(ts);

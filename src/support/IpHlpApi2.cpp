@@ -20,8 +20,12 @@ int GetUdpPortPid(quint16 AiPort) {
     return -1;
   const DWORD port = htons(AiPort);
   for (DWORD i = 0; i < table->dwNumEntries; ++i) {
-    if (table->table[i].dwLocalPort == port)
-      return static_cast<int>(table->table[i].dwOwningPid);
+    if (table->table[i].dwLocalPort != port)
+      continue;
+    // Process 0 (the idle process) owns no socket: a table that gives 0 does not know the
+    // owner (wine's never does), and the port is held all the same.
+    const DWORD pid = table->table[i].dwOwningPid;
+    return pid != 0 ? static_cast<int>(pid) : -1;
   }
   return 0;
 }

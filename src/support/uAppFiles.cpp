@@ -4,6 +4,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#ifdef Q_OS_WIN
+#include <QTemporaryFile>
+#endif
 
 namespace {
 
@@ -23,6 +26,37 @@ QString WithSlash(QString AsDir)
 QString InstalledDataDir(const QString &AsProgramDir)
 {
     return QDir::cleanPath(AsProgramDir + QStringLiteral("/../share/") + gsAppFolderName) + QLatin1Char('/');
+}
+
+// True when the program may keep its files in AsDir.
+bool FolderIsWritable(const QString &AsDir)
+{
+#ifdef Q_OS_WIN
+    // On Windows QFileInfo::isWritable() reads only the read-only attribute, which folders do
+    // not use; whether a user may write there (not under "C:\Program Files") is the folder's
+    // access list. Creating a file answers that.
+    if (!QFileInfo(AsDir).isDir())
+        return false;
+    QTemporaryFile probe(WithSlash(AsDir) + QStringLiteral(".vireo-write-probe-XXXXXX"));
+    return probe.open();
+#else
+    return QFileInfo(AsDir).isWritable();
+#endif
+}
+
+// The user's folder of settings: %APPDATA% (the roaming profile) on Windows, the XDG
+// configuration folder elsewhere.
+QString UserConfigDir()
+{
+#ifdef Q_OS_WIN
+    const QString appData = qEnvironmentVariable("APPDATA");
+    if (!appData.isEmpty())
+        return QDir::fromNativeSeparators(appData);
+#endif
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (dir.isEmpty())
+        dir = QDir::homePath() + QStringLiteral("/.config");
+    return dir;
 }
 
 } // namespace
@@ -57,7 +91,7 @@ bool IsPortableUseOf(const QString &AsProgramDir)
     // into the program folder, not even when run as root.
     if (QFileInfo::exists(InstalledDataDir(AsProgramDir) + QStringLiteral("Cmdbase.db")))
         return false;
-    return QFileInfo(AsProgramDir).isWritable();
+    return FolderIsWritable(AsProgramDir);
 }
 
 bool IsPortableUse()
@@ -69,10 +103,7 @@ QString SettingsDirOf(const QString &AsProgramDir)
 {
     if (IsPortableUseOf(AsProgramDir))
         return WithSlash(AsProgramDir);
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    if (dir.isEmpty())
-        dir = QDir::homePath() + QStringLiteral("/.config");
-    dir += QLatin1Char('/') + gsAppFolderName;
+    const QString dir = UserConfigDir() + QLatin1Char('/') + gsAppFolderName;
     QDir().mkpath(dir);
     return WithSlash(dir);
 }

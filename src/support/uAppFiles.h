@@ -4,7 +4,9 @@
 // data folder of an installed program (".../share/vireo-workbench/Cmdbase.db").
 // Settings ("Cfg.ini", "SoftCfg.ini"): beside the program when it is used portably (its folder
 // is writable and it is not an installed program, i.e. has no "../share/vireo-workbench/
-// Cmdbase.db" beside it), else in the user's configuration folder.
+// Cmdbase.db" beside it), else in the user's configuration folder: "vireo-workbench" in the
+// XDG configuration folder, or in %APPDATA% on Windows (a release unzipped into the user's own
+// folders keeps its settings beside itself; one copied under "C:\Program Files" cannot).
 #pragma once
 
 #include <QString>

@@ -2,15 +2,34 @@
 
 #ifdef Q_OS_WIN
 #include <io.h>
-#define VIREO_ISATTY _isatty
-#define VIREO_FILENO _fileno
+#include <windows.h>
+#ifndef ENABLE_VIRTUAL_TERMINAL_PROCESSING
+#define ENABLE_VIRTUAL_TERMINAL_PROCESSING 0x0004
+#endif
 #else
 #include <unistd.h>
-#define VIREO_ISATTY isatty
-#define VIREO_FILENO fileno
 #endif
 
 namespace {
+
+// True when AStream is a terminal that shows ANSI colours.
+bool IsColourTerminal(FILE* AStream) {
+  if (!AStream)
+    return false;
+#ifdef Q_OS_WIN
+  // _isatty() is also true for NUL and serial devices. A console shows escape sequences as
+  // colours only once virtual terminal processing is on (Windows 10 and later; older consoles
+  // refuse it and get plain text).
+  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(AStream)));
+  DWORD mode = 0;
+  if (handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode))
+    return false;
+  return (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0
+         || SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+#else
+  return isatty(fileno(AStream)) != 0;
+#endif
+}
 
 // Nearest of the eight basic terminal colours (30 + bit pattern of blue, green, red).
 int AnsiColour(const TrLogColour& AColour) {
@@ -57,7 +76,7 @@ TConsoleLogView::TConsoleLogView(FILE* AStream, TeColourMode AMode) : FStream(AS
       FbColoured = false;
       break;
     default:
-      FbColoured = AStream && VIREO_ISATTY(VIREO_FILENO(AStream)) != 0;
+      FbColoured = IsColourTerminal(AStream);
       break;
   }
 }

@@ -1,6 +1,7 @@
 #include "uUiLanguage.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QTranslator>
 
 #include <memory>
@@ -8,6 +9,26 @@
 namespace {
 
 std::unique_ptr<QTranslator> gTranslator;
+std::unique_ptr<QTranslator> gQtTranslator;
+
+// Qt's own texts (standard buttons, the context menus of edits) in the interface's language,
+// from the "translations" folder beside the program, where the Windows release keeps Qt's
+// translation files. Without the file they stay English.
+void InstallQtTexts(const QString &AsLang)
+{
+    if (gQtTranslator) {
+        QCoreApplication::removeTranslator(gQtTranslator.get());
+        gQtTranslator.reset();
+    }
+    if (AsLang != QLatin1String("zh"))
+        return;
+    auto translator = std::make_unique<QTranslator>();
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/translations");
+    if (!QDir(folder).exists() || !translator->load(QStringLiteral("qtbase_zh_CN"), folder))
+        return;
+    QCoreApplication::installTranslator(translator.get());
+    gQtTranslator = std::move(translator);
+}
 
 } // namespace
 
@@ -29,6 +50,7 @@ bool InstallLanguage(const QString &AsLang, QString *AsError)
         QCoreApplication::removeTranslator(gTranslator.get());
         gTranslator.reset();
     }
+    InstallQtTexts(AsLang);
     if (AsLang == QLatin1String("zh"))
         return true;
     auto translator = std::make_unique<QTranslator>();

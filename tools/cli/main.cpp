@@ -14,6 +14,12 @@
 #include <algorithm>
 #include <cstdio>
 
+#ifdef Q_OS_WIN
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#endif
+
 namespace {
 
 QString commandList()
@@ -32,10 +38,39 @@ QString commandList()
     return text;
 }
 
+#ifdef Q_OS_WIN
+// Every text is written as UTF-8, as on Linux. A console shows it so only under code page
+// 65001; the console's own page (the user's, e.g. 936) comes back when the program ends.
+class TUtf8Console
+{
+public:
+    TUtf8Console() : FiOldPage(GetConsoleOutputCP())
+    {
+        if (FiOldPage != 0)
+            SetConsoleOutputCP(CP_UTF8);
+    }
+    ~TUtf8Console()
+    {
+        if (FiOldPage != 0)
+            SetConsoleOutputCP(FiOldPage);
+    }
+
+private:
+    UINT FiOldPage;
+};
+#endif
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+#ifdef Q_OS_WIN
+    const TUtf8Console utf8Console;
+    // The output is the same bytes as on Linux (LF line ends), so that scripts and other
+    // tools read one format wherever the companion ran.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+#endif
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("vireo-cli");
     QStringList argsIn = QCoreApplication::arguments();
