@@ -327,6 +327,10 @@
         <translation>Find a device: IP, name, MAC or version (Enter finds the next)</translation>
     </message>
     <message>
+        <source>查找设备 ...</source>
+        <translation>Find device ...</translation>
+    </message>
+    <message>
         <source>本系统不允许发送 ICMP 回显（ping），无法检测设备是否可达；设备仍可操作。如需检测，请以具有 CAP_NET_RAW 权限的方式运行，或允许本用户组使用 ICMP：</source>
         <translation>This system does not allow sending ICMP echo (ping), so reachability cannot be checked; the devices can still be used. To check it, run with the CAP_NET_RAW capability or allow ICMP for this group: </translation>
     </message>
@@ -999,6 +1003,18 @@ Path: %3</translation>
     <message>
         <source>未处理的错误: %1</source>
         <translation>Unhandled error: %1</translation>
+    </message>
+    <message>
+        <source>命令库：%1（%2 条命令）</source>
+        <translation>Catalogue: %1 (%2 commands)</translation>
+    </message>
+    <message>
+        <source>命令库：%1</source>
+        <translation>Catalogue: %1</translation>
+    </message>
+    <message>
+        <source>工作目录中的命令库优先，未使用：%1</source>
+        <translation>The catalogue in the working folder comes first; not used: %1</translation>
     </message>
     <message>
         <source>未知错误</source>
