@@ -217,6 +217,10 @@
 <context>
     <name>uDevFwUp</name>
     <message>
+        <source>正在升级，关闭窗口将中止升级。确定关闭吗？</source>
+        <translation>An upgrade is running; closing the window ends it. Close anyway?</translation>
+    </message>
+    <message>
         <source>固件升级</source>
         <translation>Firmware upgrade</translation>
     </message>
@@ -523,6 +527,10 @@
 </context>
 <context>
     <name>uFwUpSvr</name>
+    <message>
+        <source>已中止向 %1 传送固件</source>
+        <translation>Firmware transfer to %1 ended</translation>
+    </message>
     <message>
         <source>端口被占用<byte value="xd"/>
 端口号: %1<byte value="xd"/>
