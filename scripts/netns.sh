@@ -9,8 +9,9 @@
 #   sw  (switch):      bridges br1 (subnet 198.18.1.0/24) and br2 (198.18.2.0/24)
 # With --router (the same as TTestNet::AddRouter): a router namespace and a second network behind
 # it that only a unicast reaches (broadcasts, directed ones included, are not forwarded):
-#   rt  (router):      net1 198.18.1.254/24, far0 198.19.0.1/16, ip_forward=1
-#   far (behind it):   net 198.19.0.2/16, default route via 198.19.0.1
+#   rt  (router):      net1 198.18.1.254/24, far0 198.19.0.1/24, ip_forward=1,
+#                      route 198.19.0.0/16 via 198.19.0.2
+#   far (behind it):   net 198.19.0.2/24 (module addresses: "addrs" on net), default via 198.19.0.1
 #   wb gets the route 198.19.0.0/16 via 198.18.1.254
 # Names: vireo-<owner pid>-<owner start time>-sh-<name>; namespaces whose owner has ended are
 # removed by "cleanup" (and by every "up"/"with", and by the C++ fixture of any test run).
@@ -111,9 +112,12 @@ add_router() { # the router namespace and the network behind it
   ip_n "${prefix}rt" link add far0 type veth peer name net netns "${prefix}far"
   ip_n "${prefix}rt" link set far0 up
   ip_n "${prefix}far" link set net up
-  ip_n "${prefix}rt" addr add 198.19.0.1/16 dev far0
-  ip_n "${prefix}far" addr add 198.19.0.2/16 dev net
+  ip_n "${prefix}rt" addr add 198.19.0.1/24 dev far0
+  ip_n "${prefix}far" addr add 198.19.0.2/24 dev net
   ip netns exec "${prefix}rt" sysctl -qw net.ipv4.ip_forward=1
+  # far holds the module addresses itself: rt needs one neighbour entry, not one per address
+  # searched (the neighbour table's bounds are the host's, not the namespace's).
+  ip_n "${prefix}rt" route add 198.19.0.0/16 via 198.19.0.2
   ip_n "${prefix}wb" route add 198.19.0.0/16 via 198.18.1.254
   ip_n "${prefix}far" route add default via 198.19.0.1
 }

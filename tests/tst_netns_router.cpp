@@ -52,7 +52,7 @@ void TstNetnsRouter::broadcastsStopAtTheRouter()
 
     // A limited and a directed broadcast: the local subnet hears the first, the far side neither.
     QVERIFY(wb.writeDatagram("limited", QHostAddress::Broadcast, cPort) > 0);
-    QVERIFY(wb.writeDatagram("directed", QHostAddress("198.19.255.255"), cPort) > 0);
+    QVERIFY(wb.writeDatagram("directed", QHostAddress(TTestNet::cFarBroadcast), cPort) > 0);
     QCOMPARE(Received(local, 300), QList<QByteArray>{"limited"});
     QVERIFY(Received(far, 300).isEmpty());
 
@@ -82,7 +82,7 @@ void TstNetnsRouter::script()
         "set -e\n"
         "echo PREFIX=$VIREO_NS_PREFIX FAR=$VIREO_NS_FAR RT=$VIREO_NS_RT\n"
         "ip -n \"$VIREO_NS_WB\" route | grep '198.19.0.0/16 via 198.18.1.254'\n"
-        "ip -n \"$VIREO_NS_FAR\" -br addr show net | grep -q 198.19.0.2/16\n"
+        "ip -n \"$VIREO_NS_FAR\" -br addr show net | grep -q 198.19.0.2/24\n"
         "ip netns exec \"$VIREO_NS_RT\" sysctl -n net.ipv4.ip_forward\n"
         "exit 4\n");
     QProcess run;

@@ -299,7 +299,7 @@ void TstRangeSearch::routerHidesModulesFromBroadcast()
     std::vector<TrIpRange> ranges;
     QCOMPARE(ParseIpRanges({"198.19.16.0/24"}, ranges), reNone);
     // A directed broadcast to the far subnet is not forwarded either.
-    QVERIFY2(rs.Start(ranges, {"198.19.255.255"}, trx.sSearchWord(), trx.iSearchPort()), qPrintable(rs.LastError()));
+    QVERIFY2(rs.Start(ranges, {TTestNet::cFarBroadcast}, trx.sSearchWord(), trx.iSearchPort()), qPrintable(rs.LastError()));
     QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
     QCOMPARE(finished.first().at(0).toBool(), false);
     QCOMPARE(rs.Sent(), quint64(257));

@@ -214,9 +214,11 @@ bool TTestNet::AddRouter() {
   const QString far = Ns(QStringLiteral("far"));
   const QString wb = Ns(QStringLiteral("wb"));
   return AddVeth(rt, QStringLiteral("far0"), far, QStringLiteral("net")) &&
-         AddAddress(rt, QStringLiteral("far0"), QStringLiteral("%1/16").arg(cFarRouterIp)) &&
-         AddAddress(far, QStringLiteral("net"), QStringLiteral("%1/16").arg(cFarIp)) &&
+         AddAddress(rt, QStringLiteral("far0"), QStringLiteral("%1/24").arg(cFarRouterIp)) &&
+         AddAddress(far, QStringLiteral("net"), QStringLiteral("%1/24").arg(cFarIp)) &&
          SetSysctl(rt, QStringLiteral("net.ipv4.ip_forward"), QStringLiteral("1")) &&
+         Ip(rt, {QStringLiteral("route"), QStringLiteral("add"), QString::fromLatin1(cFarNet), QStringLiteral("via"),
+                 QString::fromLatin1(cFarIp)}) &&
          Ip(wb, {QStringLiteral("route"), QStringLiteral("add"), QString::fromLatin1(cFarNet), QStringLiteral("via"),
                  QString::fromLatin1(cRouterIp1)}) &&
          Ip(far, {QStringLiteral("route"), QStringLiteral("add"), QStringLiteral("default"), QStringLiteral("via"),

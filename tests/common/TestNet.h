@@ -26,13 +26,16 @@
 // reaches, behind a router namespace "rt" on subnet 1:
 //
 //     wb net1 198.18.1.1 --- sw br1 --- rt net1 198.18.1.254
-//                                       rt far0 198.19.0.1/16 ----- net 198.19.0.2/16  far
+//                                       rt far0 198.19.0.1/24 ----- net 198.19.0.2/24  far
 //
 // rt forwards (ip_forward=1) but, like most routers, does not forward directed broadcasts
-// (bc_forwarding stays 0), and a limited broadcast never crosses a router: a broadcast search
-// from wb does not reach "far". wb has a route to 198.19.0.0/16 through rt, far a default route
-// back. More module addresses behind the router: AddAddresses(Ns("far"), "net", "198.19.16.1",
-// 1000) (one "ip -batch").
+// (bc_forwarding stays 0: 198.19.0.255 stops there), and a limited broadcast never crosses a
+// router: a broadcast search from wb does not reach "far". wb has a route to 198.19.0.0/16
+// through rt, rt one through far (198.19.0.2), far a default route back; far holds the module
+// addresses itself, so that rt keeps one neighbour entry however many addresses are searched
+// (the kernel's neighbour table bounds are the host's, not a namespace's). More module
+// addresses behind the router: AddAddresses(Ns("far"), "net", "198.19.16.1", 1000) (one
+// "ip -batch").
 //
 // Modules that share one address but each have a MAC of their own (a fleet fresh from the
 // factory): AddMacvlan() gives a namespace one interface per module on top of its veth, with the
@@ -81,7 +84,8 @@ class TTestNet {
   static constexpr const char* cRouterIp1 = "198.18.1.254";
   static constexpr const char* cFarRouterIp = "198.19.0.1";
   static constexpr const char* cFarIp = "198.19.0.2";
-  static constexpr const char* cFarNet = "198.19.0.0/16";
+  static constexpr const char* cFarNet = "198.19.0.0/16";         // routed to far
+  static constexpr const char* cFarBroadcast = "198.19.0.255";    // rt's directed broadcast on far0
 
   TTestNet();
   ~TTestNet();
