@@ -5,10 +5,9 @@
 #    packet count divided by the rate; a broadcast search must find none of them;
 #  - batch upgrade: 16 modules (198.18.1.2 onwards) with a 4 MiB image, 4 at a time, against
 #    one upgrade four times over; memory of the workbench's side during each. Over the bare
-#    veth pair both ends are bound by the CPU (two cores, shared), so parallel transfers
-#    cannot beat one transfer's time; run again with 1 ms each way on the module side's link
-#    (netem), where each block waits for its acknowledgement as it does with a real module,
-#    with a 1 MiB image.
+#    veth pair both ends (workbench and simulator) are bound by the CPU, so on a machine with
+#    few cores parallel transfers cannot beat one transfer's time: the ratio shows the CPU
+#    share, not the waiting that parallel runs hide with real modules.
 # Usage: bench_fleet.sh. Not part of the tests.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -40,8 +39,3 @@ echo "== Batch upgrade"
 ip netns exec "$VIREO_NS_WB" "$(bench_bin bench_fwup_batch)" --sim "$bin/vireo-sim" --mod-ns "$VIREO_NS_MOD" \
   --modules 16 --parallel 4 --mib 4 --rounds 3
 
-echo "== Batch upgrade, 1 ms each way on the link"
-tc -n "$VIREO_NS_MOD" qdisc add dev net1 root netem delay 1ms
-tc -n "$VIREO_NS_WB" qdisc add dev net1 root netem delay 1ms
-ip netns exec "$VIREO_NS_WB" "$(bench_bin bench_fwup_batch)" --sim "$bin/vireo-sim" --mod-ns "$VIREO_NS_MOD" \
-  --modules 16 --parallel 4 --mib 1 --rounds 3

@@ -8,18 +8,11 @@ const QByteArray kErrValue("ERR=-2\r\n");   // bad values for a known command
 }
 
 SimModule::SimModule(SimIdentity identity, const SimCatalogue &catalogue, bool echoAtStart)
-    : m_id(std::move(identity)), m_catalogue(catalogue), m_echoAtStart(echoAtStart), m_echo(echoAtStart)
+    : m_id(std::move(identity)), m_factoryIp(m_id.ip), m_catalogue(catalogue), m_echoAtStart(echoAtStart),
+      m_echo(echoAtStart)
 {
     findAddressCommand();
     restoreDefaults();
-    // The address command reports where the module really is (a factory reset brings the
-    // catalogue's default back: the module moves there at its next restart).
-    if (!m_addrCmd.isEmpty()) {
-        QStringList v = m_values.value(m_addrCmd);
-        if (m_addrIp < v.size())
-            v[m_addrIp] = m_id.ip.toString();
-        m_values.insert(m_addrCmd, v);
-    }
 }
 
 void SimModule::findAddressCommand()
@@ -80,6 +73,15 @@ void SimModule::restoreDefaults()
         for (const SimParam &p : cmd.params)
             defs << p.def;
         m_values.insert(cmd.word, defs);
+    }
+    // The address command reports where the module really is. Its factory address is the one
+    // the simulator started it at (not the catalogue's example value): a factory reset brings
+    // that back, and the module returns there at its next restart.
+    if (!m_addrCmd.isEmpty()) {
+        QStringList v = m_values.value(m_addrCmd);
+        if (m_addrIp < v.size())
+            v[m_addrIp] = m_factoryIp.toString();
+        m_values.insert(m_addrCmd, v);
     }
 }
 

@@ -78,6 +78,7 @@ private:
     void findAddressCommand();
 
     SimIdentity m_id;
+    QHostAddress m_factoryIp;   // where it was started: its address after a factory reset
     const SimCatalogue &m_catalogue;
     bool m_echoAtStart;
     bool m_echo;
