@@ -2,6 +2,137 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
+    <name>TFwUpBatchDlg</name>
+    <message>
+        <source>浏览(&amp;B)...</source>
+        <translation>&amp;Browse...</translation>
+    </message>
+    <message>
+        <source>开始升级(&amp;S)</source>
+        <translation>&amp;Start upgrade</translation>
+    </message>
+    <message>
+        <source>重试失败(&amp;R)</source>
+        <translation>&amp;Retry failed</translation>
+    </message>
+    <message>
+        <source>停止(&amp;T)</source>
+        <translation>S&amp;top</translation>
+    </message>
+    <message>
+        <source>关闭(&amp;C)</source>
+        <translation>&amp;Close</translation>
+    </message>
+    <message>
+        <source>批量升级</source>
+        <translation>Batch upgrade</translation>
+    </message>
+    <message>
+        <source>升级文件(&amp;F):</source>
+        <translation>Firmware &amp;file:</translation>
+    </message>
+    <message>
+        <source>升级文件</source>
+        <translation>Firmware file</translation>
+    </message>
+    <message>
+        <source>浏览</source>
+        <translation>Browse</translation>
+    </message>
+    <message>
+        <source>同时升级(&amp;P):</source>
+        <translation>In &amp;parallel:</translation>
+    </message>
+    <message>
+        <source>同时升级</source>
+        <translation>In parallel</translation>
+    </message>
+    <message>
+        <source> 台</source>
+        <translation> modules</translation>
+    </message>
+    <message>
+        <source>升级列表</source>
+        <translation>Upgrade list</translation>
+    </message>
+    <message>
+        <source>MAC</source>
+        <translation>MAC</translation>
+    </message>
+    <message>
+        <source>IP</source>
+        <translation>IP</translation>
+    </message>
+    <message>
+        <source>步骤</source>
+        <translation>Step</translation>
+    </message>
+    <message>
+        <source>已发送(KB)</source>
+        <translation>Sent (KB)</translation>
+    </message>
+    <message>
+        <source>速度(KB/s)</source>
+        <translation>Speed (KB/s)</translation>
+    </message>
+    <message>
+        <source>结果</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>用时(秒)</source>
+        <translation>Time (s)</translation>
+    </message>
+    <message>
+        <source>开始升级</source>
+        <translation>Start upgrade</translation>
+    </message>
+    <message>
+        <source>重试失败</source>
+        <translation>Retry failed</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>升级结束: %1 台成功, %2 台失败</source>
+        <translation>Upgrade finished: %1 succeeded, %2 failed</translation>
+    </message>
+    <message>
+        <source>选择升级文件</source>
+        <translation>Choose the firmware file</translation>
+    </message>
+    <message>
+        <source>升级文件 (*.bin);;所有文件 (*)</source>
+        <translation>Firmware files (*.bin);;All files (*)</translation>
+    </message>
+    <message>
+        <source>无法开始升级: %1</source>
+        <translation>Cannot start the upgrade: %1</translation>
+    </message>
+    <message>
+        <source>正在升级 %1 台设备, 同时 %2 台</source>
+        <translation>Upgrading %1 modules, %2 at a time</translation>
+    </message>
+    <message>
+        <source>无法重试: %1</source>
+        <translation>Cannot retry: %1</translation>
+    </message>
+    <message>
+        <source>正在重试失败的设备</source>
+        <translation>Retrying the failed modules</translation>
+    </message>
+    <message>
+        <source>升级正在进行, 停止升级并关闭窗口吗?</source>
+        <translation>An upgrade is running. Stop it and close the window?</translation>
+    </message>
+</context>
+<context>
     <name>uAddressCommand</name>
     <message>
         <source>参数目录中命令 %1 的地址方式没有STATIC选项</source>
