@@ -4,7 +4,11 @@
 // unreadable file is refused with a message and no row touched; every control is reachable by
 // keyboard and has an accessible name.
 #include "fwup/uFwUpSvr.h"
+#include "model/uDevice.h"
+#include "trx/uRangeSearch.h"
+#include "trx/uUdpTrx.h"
 #include "ui/fleet/uFwUpBatchDlg.h"
+#include "ui/fleet/uRangeSearchDlg.h"
 
 #include "Screenshot.h"
 #include "TestNet.h"
@@ -13,6 +17,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -77,6 +82,7 @@ class TstFleetDialogs : public QObject
 
 private Q_SLOTS:
     void batchUpgradeDialog();
+    void rangeSearchDialog();
 };
 
 void TstFleetDialogs::batchUpgradeDialog()
@@ -173,6 +179,99 @@ void TstFleetDialogs::batchUpgradeDialog()
     QVERIFY(!dlg.Batch().IsRunning());
     QCOMPARE(dlg.Batch().Row(2).eState, rsCancelled);
     QCOMPARE(dlg.Batch().Row(0).eState, rsSucceeded);
+}
+
+void TstFleetDialogs::rangeSearchDialog()
+{
+    TTestNet net;
+    net.BuildStandard(1);
+    net.AddRouter();
+    net.AddAddresses(net.Ns("far"), "net", "198.19.16.1", 5);
+    VIREO_REQUIRE_TESTNET(net);
+    QProcess *sim = net.Start(net.Ns("far"), QStringLiteral(VIREO_BIN_DIR "/vireo-sim"),
+                              {"--ip", "198.19.16.1", "--modules", "5"});
+    QVERIFY(sim);
+    QByteArray simOut;
+    QTRY_VERIFY_WITH_TIMEOUT((simOut += sim->readAllStandardOutput()).contains("vireo-sim ready"), 15000);
+
+    VIREO_ENTER_NS(scope, net.Ns("wb"));
+    TUdpTrx trx;
+    TrUdpTrxParam param;
+    param._sSearchWord = gsDefSearchWord;
+    param._iSearchPort = 48899;
+    trx.SetTrxParam(param);
+    QVERIFY(trx.Search());   // the broadcast: nothing from behind the router
+    QTest::qWait(300);
+    QCOMPARE(trx.GetDevices()->Count(), 0);
+
+    TRangeSearchDlg dlg(&trx);
+    dlg.SetAnswerWaitMs(300);
+    dlg.show();
+    dlg.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    QVERIFY2(Unnamed(&dlg).isEmpty(), qPrintable(Unnamed(&dlg).join(' ')));
+    auto *ranges = dlg.findChild<QLineEdit *>("RangeRanges");
+    auto *oneIp = dlg.findChild<QLineEdit *>("RangeOneIp");
+    auto *start = dlg.findChild<QAbstractButton *>("RangeStart");
+    auto *add = dlg.findChild<QAbstractButton *>("RangeAdd");
+    auto *cancel = dlg.findChild<QAbstractButton *>("RangeCancel");
+    auto *message = dlg.findChild<QLabel *>("RangeMessage");
+    auto *progress = dlg.findChild<QProgressBar *>("RangeProgress");
+    QVERIFY(ranges && oneIp && start && add && cancel && message && progress);
+    QSignalSpy finished(&dlg.Search(), &TRangeSearch::finished);
+    QSignalSpy used(&dlg, &TRangeSearchDlg::rangesUsed);
+
+    // One address by "添加设备": listed; an address where nobody answers: said so.
+    oneIp->setFocus();
+    oneIp->setText("198.19.16.2");
+    QVERIFY(Press(add));
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 5000);
+    QCOMPARE(trx.GetDevices()->Count(), 1);
+    QCOMPARE(trx.GetDevices()->GetItem(0)->DsIp(), QStringLiteral("198.19.16.2"));
+    QVERIFY2(message->text().contains("198.19.16.2"), qPrintable(message->text()));
+    oneIp->setText("198.19.16.99");
+    QTest::keyClick(oneIp, Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, 5000);
+    QCOMPARE(trx.GetDevices()->Count(), 1);
+    QCOMPARE(message->text(), QStringLiteral("198.19.16.99 没有应答"));
+    QVERIFY(used.isEmpty());
+
+    // Refused with the typed text quoted: too large a range, nothing sent.
+    ranges->setFocus();
+    ranges->setText("198.18.0.0/15");
+    QVERIFY(Press(start));
+    QVERIFY(!dlg.Search().IsRunning());
+    QVERIFY2(message->text().contains("198.18.0.0/15"), qPrintable(message->text()));
+    QVERIFY(used.isEmpty());
+
+    // The range search: every module behind the router joins the list, once.
+    ranges->setText("198.19.16.0/24, 198.19.16.1-198.19.16.9");
+    dlg.SetRate(5000);
+    ranges->setFocus();
+    QVERIFY(Press(start));
+    QVERIFY(dlg.Search().IsRunning());
+    QCOMPARE(used.size(), 1);
+    QCOMPARE(used.first().at(0).toString(), QStringLiteral("198.19.16.0/24, 198.19.16.1-198.19.16.9"));
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 3, 10000);
+    QCOMPARE(finished.last().at(0).toBool(), false);
+    QCOMPARE(trx.GetDevices()->Count(), 5);
+    QCOMPARE(progress->value(), progress->maximum());
+    QCOMPARE(message->text(), QStringLiteral("搜索结束: 找到 4 台设备"));   // .2 was listed before
+    SaveShot(&dlg, "range-search");
+
+    // Cancel: a slow search stops where it is.
+    ranges->setText("198.19.0.0/16");
+    dlg.SetRate(200);
+    ranges->setFocus();
+    QVERIFY(Press(start));
+    QTest::qWait(200);
+    QVERIFY(cancel->isEnabled());
+    QVERIFY(Press(cancel));
+    QCOMPARE(finished.size(), 4);
+    QCOMPARE(finished.last().at(0).toBool(), true);
+    QVERIFY(!dlg.Search().IsRunning());
+    QVERIFY(dlg.Search().Done() < 65536);
+    QVERIFY2(message->text().startsWith("搜索已取消"), qPrintable(message->text()));
 }
 
 QTEST_MAIN(TstFleetDialogs)

@@ -133,6 +133,149 @@
     </message>
 </context>
 <context>
+    <name>TRangeSearchDlg</name>
+    <message>
+        <source>开始搜索(&amp;S)</source>
+        <translation>&amp;Start search</translation>
+    </message>
+    <message>
+        <source>取消搜索(&amp;X)</source>
+        <translation>Cancel search (&amp;X)</translation>
+    </message>
+    <message>
+        <source>添加设备(&amp;A)</source>
+        <translation>&amp;Add device</translation>
+    </message>
+    <message>
+        <source>关闭(&amp;C)</source>
+        <translation>&amp;Close</translation>
+    </message>
+    <message>
+        <source>范围搜索</source>
+        <translation>Range search</translation>
+    </message>
+    <message>
+        <source>地址范围</source>
+        <translation>Address ranges</translation>
+    </message>
+    <message>
+        <source>如 192.168.16.0/20, 10.1.1.1-10.1.1.200</source>
+        <translation>e.g. 192.168.16.0/20, 10.1.1.1-10.1.1.200</translation>
+    </message>
+    <message>
+        <source>CIDR、起始IP-结束IP 或单个IP, 用逗号或空格分开; 一次最多 65536 个地址(/16)</source>
+        <translation>CIDR, first IP-last IP or one IP, separated by commas or blanks; at most 65536 addresses (/16) at a time</translation>
+    </message>
+    <message>
+        <source>定向广播地址</source>
+        <translation>Directed broadcast addresses</translation>
+    </message>
+    <message>
+        <source>如 192.168.3.255 (可不填)</source>
+        <translation>e.g. 192.168.3.255 (optional)</translation>
+    </message>
+    <message>
+        <source>发送速率</source>
+        <translation>Send rate</translation>
+    </message>
+    <message>
+        <source> 包/秒</source>
+        <translation> packets/s</translation>
+    </message>
+    <message>
+        <source>搜索进度</source>
+        <translation>Search progress</translation>
+    </message>
+    <message>
+        <source>设备IP</source>
+        <translation>Device IP</translation>
+    </message>
+    <message>
+        <source>开始搜索</source>
+        <translation>Start search</translation>
+    </message>
+    <message>
+        <source>取消搜索</source>
+        <translation>Cancel search</translation>
+    </message>
+    <message>
+        <source>添加设备</source>
+        <translation>Add device</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>按地址范围搜索</source>
+        <translation>Search by address range</translation>
+    </message>
+    <message>
+        <source>地址范围(&amp;R):</source>
+        <translation>Address &amp;ranges:</translation>
+    </message>
+    <message>
+        <source>定向广播(&amp;D):</source>
+        <translation>&amp;Directed broadcasts:</translation>
+    </message>
+    <message>
+        <source>速率(&amp;P):</source>
+        <translation>Rate (&amp;P):</translation>
+    </message>
+    <message>
+        <source>按IP添加设备</source>
+        <translation>Add a device by IP</translation>
+    </message>
+    <message>
+        <source>设备IP(&amp;I):</source>
+        <translation>Device &amp;IP:</translation>
+    </message>
+    <message>
+        <source>定向广播地址 &quot;%1&quot; 无效</source>
+        <translation>Directed broadcast address &quot;%1&quot; is invalid</translation>
+    </message>
+    <message>
+        <source>无法开始搜索: %1</source>
+        <translation>Cannot start the search: %1</translation>
+    </message>
+    <message>
+        <source>正在搜索 %1 个地址...</source>
+        <translation>Searching %1 addresses...</translation>
+    </message>
+    <message>
+        <source>正在询问 %1...</source>
+        <translation>Asking %1...</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; 不是有效的IP地址</source>
+        <translation>&quot;%1&quot; is not a valid IP address</translation>
+    </message>
+    <message>
+        <source>已发送 %1 / %2, 找到 %3 台设备</source>
+        <translation>Sent %1 / %2, %3 devices found</translation>
+    </message>
+    <message>
+        <source>%1 已添加到设备列表</source>
+        <translation>%1 added to the device list</translation>
+    </message>
+    <message>
+        <source>%1 已在设备列表中</source>
+        <translation>%1 is in the device list</translation>
+    </message>
+    <message>
+        <source>%1 没有应答</source>
+        <translation>%1 does not answer</translation>
+    </message>
+    <message>
+        <source>搜索已取消: 已发送 %1 / %2, 找到 %3 台设备</source>
+        <translation>Search cancelled: sent %1 / %2, %3 devices found</translation>
+    </message>
+    <message>
+        <source>搜索结束: 找到 %1 台设备</source>
+        <translation>Search finished: %1 devices found</translation>
+    </message>
+</context>
+<context>
     <name>uAddressCommand</name>
     <message>
         <source>参数目录中命令 %1 的地址方式没有STATIC选项</source>
