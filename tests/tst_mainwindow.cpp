@@ -276,7 +276,9 @@ void TestMainWindow::switchDuringWaitRefused_data()
 void TestMainWindow::switchDuringWaitRefused()
 {
     QFETCH(bool, serial);
-    NEED_PTY(pty);
+    TPtyPair pty; // the serial row's module; the network row needs none
+    if (serial && !pty.IsValid())
+        QSKIP(qPrintable("no pseudo-terminal: " + pty.ErrorText()));
     FWin->activateWindow();
     if (serial) {
         FWin->ActionUseUart()->trigger();
