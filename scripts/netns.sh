@@ -7,14 +7,21 @@
 #   wb  (workbench):   net1 198.18.1.1/24, net2 198.18.2.1/24
 #   mod (module side): net1 198.18.1.2/24, net2 198.18.2.2/24
 #   sw  (switch):      bridges br1 (subnet 198.18.1.0/24) and br2 (198.18.2.0/24)
+# With --router (the same as TTestNet::AddRouter): a router namespace and a second network behind
+# it that only a unicast reaches (broadcasts, directed ones included, are not forwarded):
+#   rt  (router):      net1 198.18.1.254/24, far0 198.19.0.1/24, ip_forward=1,
+#                      route 198.19.0.0/16 via 198.19.0.2
+#   far (behind it):   net 198.19.0.2/24 (module addresses: "addrs" on net), default via 198.19.0.1
+#   wb gets the route 198.19.0.0/16 via 198.18.1.254
 # Names: vireo-<owner pid>-<owner start time>-sh-<name>; namespaces whose owner has ended are
 # removed by "cleanup" (and by every "up"/"with", and by the C++ fixture of any test run).
 #
 # Usage:
-#   netns.sh with [--subnets N] -- CMD [ARGS...]
+#   netns.sh with [--subnets N] [--router] -- CMD [ARGS...]
 #        build the network, run CMD with VIREO_NS_WB, VIREO_NS_MOD, VIREO_NS_SW, VIREO_NS_PREFIX
-#        exported, then remove the network whatever happens (trap); exits with CMD's status.
-#   netns.sh up [--owner PID] [--subnets N]
+#        (and VIREO_NS_RT, VIREO_NS_FAR with --router) exported, then remove the network
+#        whatever happens (trap); exits with CMD's status.
+#   netns.sh up [--owner PID] [--subnets N] [--router]
 #        build the network for process PID (default: the caller) and print the variables above as
 #        shell assignments (eval "$(netns.sh up --owner $$)"); remove it with "down".
 #   netns.sh add-host PREFIX NAME SUBNET HOST   another namespace PREFIX+NAME on subnet SUBNET
@@ -98,8 +105,25 @@ cmd_add_host() {
   ip_n "$ns" addr add "198.18.$subnet.$host/24" dev "net$subnet"
 }
 
-build() { # build PREFIX SUBNETS
-  local prefix=$1 subnets=$2 k
+add_router() { # the router namespace and the network behind it
+  local prefix=$1
+  cmd_add_host "$prefix" rt 1 254
+  add_ns "${prefix}far"
+  ip_n "${prefix}rt" link add far0 type veth peer name net netns "${prefix}far"
+  ip_n "${prefix}rt" link set far0 up
+  ip_n "${prefix}far" link set net up
+  ip_n "${prefix}rt" addr add 198.19.0.1/24 dev far0
+  ip_n "${prefix}far" addr add 198.19.0.2/24 dev net
+  ip netns exec "${prefix}rt" sysctl -qw net.ipv4.ip_forward=1
+  # far holds the module addresses itself: rt needs one neighbour entry, not one per address
+  # searched (the neighbour table's bounds are the host's, not the namespace's).
+  ip_n "${prefix}rt" route add 198.19.0.0/16 via 198.19.0.2
+  ip_n "${prefix}wb" route add 198.19.0.0/16 via 198.18.1.254
+  ip_n "${prefix}far" route add default via 198.19.0.1
+}
+
+build() { # build PREFIX SUBNETS ROUTER
+  local prefix=$1 subnets=$2 router=${3:-0} k
   add_ns "${prefix}sw"
   for k in $(seq 1 "$subnets"); do
     ip_n "${prefix}sw" link add "br$k" type bridge
@@ -109,22 +133,28 @@ build() { # build PREFIX SUBNETS
     cmd_add_host "$prefix" wb "$k" 1
     cmd_add_host "$prefix" mod "$k" 2
   done
+  [ "$router" -eq 0 ] || add_router "$prefix"
 }
 
 print_vars() {
-  local prefix=$1
+  local prefix=$1 router=${2:-0}
   echo "VIREO_NS_PREFIX=$prefix"
   echo "VIREO_NS_WB=${prefix}wb"
   echo "VIREO_NS_MOD=${prefix}mod"
   echo "VIREO_NS_SW=${prefix}sw"
+  if [ "$router" -ne 0 ]; then
+    echo "VIREO_NS_RT=${prefix}rt"
+    echo "VIREO_NS_FAR=${prefix}far"
+  fi
 }
 
-parse_common() { # sets owner and subnets from options; remaining args in REST
-  owner=$PPID; subnets=2; REST=()
+parse_common() { # sets owner, subnets and router from options; remaining args in REST
+  owner=$PPID; subnets=2; router=0; REST=()
   while [ $# -gt 0 ]; do
     case $1 in
       --owner) owner=${2:?}; shift 2;;
       --subnets) subnets=${2:?}; shift 2;;
+      --router) router=1; shift;;
       --) shift; REST=("$@"); return;;
       *) REST=("$@"); return;;
     esac
@@ -139,11 +169,11 @@ cmd_up() {
   [ -n "$start" ] || die "owner process $owner does not exist"
   cmd_cleanup
   local prefix="vireo-$owner-$start-sh$RANDOM-"
-  if ! (build "$prefix" "$subnets") >&2; then
+  if ! (build "$prefix" "$subnets" "$router") >&2; then
     cmd_down "$prefix"
     die "building the test network failed"
   fi
-  print_vars "$prefix"
+  print_vars "$prefix" "$router"
 }
 
 cmd_with() {
@@ -151,9 +181,12 @@ cmd_with() {
   parse_common "$@"
   [ ${#REST[@]} -gt 0 ] || die "with: no command given"
   local vars
-  vars=$(cmd_up --owner $$ --subnets "$subnets")
+  local routerOpt=()
+  [ "$router" -eq 0 ] || routerOpt=(--router)
+  vars=$(cmd_up --owner $$ --subnets "$subnets" "${routerOpt[@]}")
   eval "$vars"
   export VIREO_NS_PREFIX VIREO_NS_WB VIREO_NS_MOD VIREO_NS_SW
+  [ "$router" -eq 0 ] || export VIREO_NS_RT VIREO_NS_FAR
   trap 'cmd_down "$VIREO_NS_PREFIX"' EXIT
   trap 'exit 130' INT
   trap 'exit 143' TERM

@@ -2,6 +2,346 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
+    <name>TFwUpBatchDlg</name>
+    <message>
+        <source>浏览(&amp;B)...</source>
+        <translation>&amp;Browse...</translation>
+    </message>
+    <message>
+        <source>开始升级(&amp;S)</source>
+        <translation>&amp;Start upgrade</translation>
+    </message>
+    <message>
+        <source>重试失败(&amp;R)</source>
+        <translation>&amp;Retry failed</translation>
+    </message>
+    <message>
+        <source>停止(&amp;T)</source>
+        <translation>S&amp;top</translation>
+    </message>
+    <message>
+        <source>关闭(&amp;C)</source>
+        <translation>&amp;Close</translation>
+    </message>
+    <message>
+        <source>批量升级</source>
+        <translation>Batch upgrade</translation>
+    </message>
+    <message>
+        <source>升级文件(&amp;F):</source>
+        <translation>Firmware &amp;file:</translation>
+    </message>
+    <message>
+        <source>升级文件</source>
+        <translation>Firmware file</translation>
+    </message>
+    <message>
+        <source>浏览</source>
+        <translation>Browse</translation>
+    </message>
+    <message>
+        <source>同时升级(&amp;P):</source>
+        <translation>In &amp;parallel:</translation>
+    </message>
+    <message>
+        <source>同时升级</source>
+        <translation>In parallel</translation>
+    </message>
+    <message>
+        <source> 台</source>
+        <translation> modules</translation>
+    </message>
+    <message>
+        <source>升级列表</source>
+        <translation>Upgrade list</translation>
+    </message>
+    <message>
+        <source>MAC</source>
+        <translation>MAC</translation>
+    </message>
+    <message>
+        <source>IP</source>
+        <translation>IP</translation>
+    </message>
+    <message>
+        <source>步骤</source>
+        <translation>Step</translation>
+    </message>
+    <message>
+        <source>已发送(KB)</source>
+        <translation>Sent (KB)</translation>
+    </message>
+    <message>
+        <source>速度(KB/s)</source>
+        <translation>Speed (KB/s)</translation>
+    </message>
+    <message>
+        <source>结果</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>用时(秒)</source>
+        <translation>Time (s)</translation>
+    </message>
+    <message>
+        <source>开始升级</source>
+        <translation>Start upgrade</translation>
+    </message>
+    <message>
+        <source>重试失败</source>
+        <translation>Retry failed</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>升级结束: %1 台成功, %2 台失败</source>
+        <translation>Upgrade finished: %1 succeeded, %2 failed</translation>
+    </message>
+    <message>
+        <source>选择升级文件</source>
+        <translation>Choose the firmware file</translation>
+    </message>
+    <message>
+        <source>升级文件 (*.bin);;所有文件 (*)</source>
+        <translation>Firmware files (*.bin);;All files (*)</translation>
+    </message>
+    <message>
+        <source>无法开始升级: %1</source>
+        <translation>Cannot start the upgrade: %1</translation>
+    </message>
+    <message>
+        <source>正在升级 %1 台设备, 同时 %2 台</source>
+        <translation>Upgrading %1 modules, %2 at a time</translation>
+    </message>
+    <message>
+        <source>无法重试: %1</source>
+        <translation>Cannot retry: %1</translation>
+    </message>
+    <message>
+        <source>正在重试失败的设备</source>
+        <translation>Retrying the failed modules</translation>
+    </message>
+    <message>
+        <source>升级正在进行, 停止升级并关闭窗口吗?</source>
+        <translation>An upgrade is running. Stop it and close the window?</translation>
+    </message>
+</context>
+<context>
+    <name>TRangeSearchDlg</name>
+    <message>
+        <source>开始搜索(&amp;S)</source>
+        <translation>&amp;Start search</translation>
+    </message>
+    <message>
+        <source>取消搜索(&amp;X)</source>
+        <translation>Cancel search (&amp;X)</translation>
+    </message>
+    <message>
+        <source>添加设备(&amp;A)</source>
+        <translation>&amp;Add device</translation>
+    </message>
+    <message>
+        <source>关闭(&amp;C)</source>
+        <translation>&amp;Close</translation>
+    </message>
+    <message>
+        <source>范围搜索</source>
+        <translation>Range search</translation>
+    </message>
+    <message>
+        <source>地址范围</source>
+        <translation>Address ranges</translation>
+    </message>
+    <message>
+        <source>如 192.168.16.0/20, 10.1.1.1-10.1.1.200</source>
+        <translation>e.g. 192.168.16.0/20, 10.1.1.1-10.1.1.200</translation>
+    </message>
+    <message>
+        <source>CIDR、起始IP-结束IP 或单个IP, 用逗号或空格分开; 一次最多 65536 个地址(/16)</source>
+        <translation>CIDR, first IP-last IP or one IP, separated by commas or blanks; at most 65536 addresses (/16) at a time</translation>
+    </message>
+    <message>
+        <source>定向广播地址</source>
+        <translation>Directed broadcast addresses</translation>
+    </message>
+    <message>
+        <source>如 192.168.3.255 (可不填)</source>
+        <translation>e.g. 192.168.3.255 (optional)</translation>
+    </message>
+    <message>
+        <source>发送速率</source>
+        <translation>Send rate</translation>
+    </message>
+    <message>
+        <source> 包/秒</source>
+        <translation> packets/s</translation>
+    </message>
+    <message>
+        <source>搜索进度</source>
+        <translation>Search progress</translation>
+    </message>
+    <message>
+        <source>设备IP</source>
+        <translation>Device IP</translation>
+    </message>
+    <message>
+        <source>开始搜索</source>
+        <translation>Start search</translation>
+    </message>
+    <message>
+        <source>取消搜索</source>
+        <translation>Cancel search</translation>
+    </message>
+    <message>
+        <source>添加设备</source>
+        <translation>Add device</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>按地址范围搜索</source>
+        <translation>Search by address range</translation>
+    </message>
+    <message>
+        <source>地址范围(&amp;R):</source>
+        <translation>Address &amp;ranges:</translation>
+    </message>
+    <message>
+        <source>定向广播(&amp;D):</source>
+        <translation>&amp;Directed broadcasts:</translation>
+    </message>
+    <message>
+        <source>速率(&amp;P):</source>
+        <translation>Rate (&amp;P):</translation>
+    </message>
+    <message>
+        <source>按IP添加设备</source>
+        <translation>Add a device by IP</translation>
+    </message>
+    <message>
+        <source>设备IP(&amp;I):</source>
+        <translation>Device &amp;IP:</translation>
+    </message>
+    <message>
+        <source>定向广播地址 &quot;%1&quot; 无效</source>
+        <translation>Directed broadcast address &quot;%1&quot; is invalid</translation>
+    </message>
+    <message>
+        <source>无法开始搜索: %1</source>
+        <translation>Cannot start the search: %1</translation>
+    </message>
+    <message>
+        <source>正在搜索 %1 个地址...</source>
+        <translation>Searching %1 addresses...</translation>
+    </message>
+    <message>
+        <source>正在询问 %1...</source>
+        <translation>Asking %1...</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; 不是有效的IP地址</source>
+        <translation>&quot;%1&quot; is not a valid IP address</translation>
+    </message>
+    <message>
+        <source>已发送 %1 / %2, 找到 %3 台设备</source>
+        <translation>Sent %1 / %2, %3 devices found</translation>
+    </message>
+    <message>
+        <source>%1 已添加到设备列表</source>
+        <translation>%1 added to the device list</translation>
+    </message>
+    <message>
+        <source>%1 已在设备列表中</source>
+        <translation>%1 is in the device list</translation>
+    </message>
+    <message>
+        <source>%1 没有应答</source>
+        <translation>%1 does not answer</translation>
+    </message>
+    <message>
+        <source>搜索已取消: 已发送 %1 / %2, 找到 %3 台设备</source>
+        <translation>Search cancelled: sent %1 / %2, %3 devices found</translation>
+    </message>
+    <message>
+        <source>搜索结束: 找到 %1 台设备</source>
+        <translation>Search finished: %1 devices found</translation>
+    </message>
+</context>
+<context>
+    <name>uAddressCommand</name>
+    <message>
+        <source>参数目录中命令 %1 的地址方式没有STATIC选项</source>
+        <translation>The address mode of command %1 in the parameter catalogue has no STATIC option</translation>
+    </message>
+    <message>
+        <source>参数目录中没有设置IP地址的命令(参数ip与mask)</source>
+        <translation>The parameter catalogue has no command that sets the IP address (parameters ip and mask)</translation>
+    </message>
+    <message>
+        <source>参数目录无法读取: %1</source>
+        <translation>The parameter catalogue cannot be read: %1</translation>
+    </message>
+</context>
+<context>
+    <name>uAddressPlan</name>
+    <message>
+        <source>已被占用</source>
+        <translation>in use</translation>
+    </message>
+    <message>
+        <source>网关地址</source>
+        <translation>gateway address</translation>
+    </message>
+    <message>
+        <source>待分配的设备正在使用</source>
+        <translation>in use by a module being addressed</translation>
+    </message>
+    <message>
+        <source>设备MAC &quot;%1&quot; 无效</source>
+        <translation>Module MAC &quot;%1&quot; is invalid</translation>
+    </message>
+    <message>
+        <source>没有选中设备</source>
+        <translation>No device selected</translation>
+    </message>
+    <message>
+        <source>起始IP &quot;%1&quot; 无效</source>
+        <translation>Start IP &quot;%1&quot; is invalid</translation>
+    </message>
+    <message>
+        <source>子网掩码 &quot;%1&quot; 无效: 应为连续的掩码, 如255.255.255.0(/1到/30)</source>
+        <translation>Subnet mask &quot;%1&quot; is invalid: it must be contiguous, such as 255.255.255.0 (/1 to /30)</translation>
+    </message>
+    <message>
+        <source>网关 &quot;%1&quot; 无效</source>
+        <translation>Gateway &quot;%1&quot; is invalid</translation>
+    </message>
+    <message>
+        <source>起始IP %1 是子网 %2 的网络地址或广播地址, 不能分配给设备</source>
+        <translation>Start IP %1 is the network or broadcast address of subnet %2 and cannot be given to a module</translation>
+    </message>
+    <message>
+        <source>网关 %1 不在起始IP的子网 %2 内</source>
+        <translation>Gateway %1 is not in the start IP&apos;s subnet %2</translation>
+    </message>
+    <message>
+        <source>网关 %1 是子网 %2 的网络地址或广播地址</source>
+        <translation>Gateway %1 is the network or broadcast address of subnet %2</translation>
+    </message>
+    <message>
+        <source>地址不够: 子网 %1 中从 %2 起可分配的地址只够 %3 个设备, 选中了 %4 个</source>
+        <translation>Not enough addresses: from %2 on, subnet %1 has free addresses for only %3 modules; %4 are selected</translation>
+    </message>
+</context>
+<context>
     <name>uCanMonitor</name>
     <message>
         <source>状态监控</source>
@@ -407,6 +747,53 @@
     </message>
 </context>
 <context>
+    <name>uFwUpBatch</name>
+    <message>
+        <source>等待</source>
+        <translation>Waiting</translation>
+    </message>
+    <message>
+        <source>升级中</source>
+        <translation>Upgrading</translation>
+    </message>
+    <message>
+        <source>成功</source>
+        <translation>Succeeded</translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>Failed</translation>
+    </message>
+    <message>
+        <source>已取消</source>
+        <translation>Cancelled</translation>
+    </message>
+    <message>
+        <source>固件文件 %1 无法读取: %2</source>
+        <translation>Firmware file %1 cannot be read: %2</translation>
+    </message>
+    <message>
+        <source>固件文件只有4字节的标识, 没有可传输的固件</source>
+        <translation>The firmware file holds only its 4-byte identifier, no firmware to transfer</translation>
+    </message>
+    <message>
+        <source>批量升级正在进行</source>
+        <translation>A batch upgrade is running</translation>
+    </message>
+    <message>
+        <source>没有选中设备</source>
+        <translation>No device selected</translation>
+    </message>
+    <message>
+        <source>设备 %1: %2</source>
+        <translation>Module %1: %2</translation>
+    </message>
+    <message>
+        <source>没有失败的设备可以重试</source>
+        <translation>No failed module to retry</translation>
+    </message>
+</context>
+<context>
     <name>uFwUpRun</name>
     <message>
         <source>1. 进入升级状态%1</source>
@@ -539,6 +926,33 @@ Path: %3</translation>
     <message>
         <source>导入失败: %1</source>
         <translation>Import failed: %1</translation>
+    </message>
+</context>
+<context>
+    <name>uIpRange</name>
+    <message>
+        <source>没有指定搜索的地址范围</source>
+        <translation>No address range to search was given</translation>
+    </message>
+    <message>
+        <source>地址范围 &quot;%1&quot; 格式不对: 应为 a.b.c.d/n、起始IP-结束IP 或单个IP</source>
+        <translation>Address range &quot;%1&quot; is malformed: use a.b.c.d/n, first IP-last IP or one IP</translation>
+    </message>
+    <message>
+        <source>地址范围 &quot;%1&quot; 中的IP地址无效</source>
+        <translation>Address range &quot;%1&quot; holds an invalid IP address</translation>
+    </message>
+    <message>
+        <source>地址范围 &quot;%1&quot; 的前缀长度无效: 应为0到32</source>
+        <translation>Address range &quot;%1&quot; has an invalid prefix length: it must be 0 to 32</translation>
+    </message>
+    <message>
+        <source>地址范围 &quot;%1&quot; 的结束IP小于起始IP</source>
+        <translation>In address range &quot;%1&quot; the last IP lies before the first</translation>
+    </message>
+    <message>
+        <source>地址范围 &quot;%1&quot; 太大: 一次最多搜索 %2 个地址(/16)</source>
+        <translation>Address range &quot;%1&quot; is too large: one search covers at most %2 addresses (/16)</translation>
     </message>
 </context>
 <context>
@@ -719,6 +1133,41 @@ Path: %3</translation>
     <message>
         <source>超时未收到回复</source>
         <translation>no answer within the time limit</translation>
+    </message>
+</context>
+<context>
+    <name>uRangeSearch</name>
+    <message>
+        <source>范围搜索正在进行</source>
+        <translation>A range search is running</translation>
+    </message>
+    <message>
+        <source>没有UDP服务</source>
+        <translation>No UDP service</translation>
+    </message>
+    <message>
+        <source>定向广播地址 &quot;%1&quot; 无效</source>
+        <translation>Directed broadcast address &quot;%1&quot; is invalid</translation>
+    </message>
+    <message>
+        <source>一次最多搜索 %1 个地址, 所给范围共有 %2 个</source>
+        <translation>One search covers at most %1 addresses; the ranges given hold %2</translation>
+    </message>
+    <message>
+        <source>搜索关键字含有无法按单字节发送的字符 &quot;%1&quot;</source>
+        <translation>The search word holds a character that no byte can carry: &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>UDP服务无法打开: %1</source>
+        <translation>The UDP service cannot be opened: %1</translation>
+    </message>
+    <message>
+        <source>本机没有可用的IPv4地址</source>
+        <translation>This computer has no IPv4 address to use</translation>
+    </message>
+    <message>
+        <source>UDP服务已关闭, 范围搜索中止</source>
+        <translation>The UDP service was closed; the range search stopped</translation>
     </message>
 </context>
 <context>

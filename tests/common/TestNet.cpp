@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryFile>
 #include <QThread>
 #include <QUdpSocket>
 
@@ -204,6 +205,69 @@ QString TTestNet::AddHost(const QString& AName, int AiSubnet, int AiHost) {
   return ok ? ns : QString();
 }
 
+bool TTestNet::AddRouter() {
+  if (FiSubnets < 1)
+    return Fail(QStringLiteral("AddRouter needs the standard topology (BuildStandard first)"));
+  const QString rt = AddHost(QStringLiteral("rt"), 1, 254);
+  if (rt.isEmpty() || !AddNamespace(QStringLiteral("far")))
+    return false;
+  const QString far = Ns(QStringLiteral("far"));
+  const QString wb = Ns(QStringLiteral("wb"));
+  return AddVeth(rt, QStringLiteral("far0"), far, QStringLiteral("net")) &&
+         AddAddress(rt, QStringLiteral("far0"), QStringLiteral("%1/24").arg(cFarRouterIp)) &&
+         AddAddress(far, QStringLiteral("net"), QStringLiteral("%1/24").arg(cFarIp)) &&
+         SetSysctl(rt, QStringLiteral("net.ipv4.ip_forward"), QStringLiteral("1")) &&
+         Ip(rt, {QStringLiteral("route"), QStringLiteral("add"), QString::fromLatin1(cFarNet), QStringLiteral("via"),
+                 QString::fromLatin1(cFarIp)}) &&
+         Ip(wb, {QStringLiteral("route"), QStringLiteral("add"), QString::fromLatin1(cFarNet), QStringLiteral("via"),
+                 QString::fromLatin1(cRouterIp1)}) &&
+         Ip(far, {QStringLiteral("route"), QStringLiteral("add"), QStringLiteral("default"), QStringLiteral("via"),
+                  QString::fromLatin1(cFarRouterIp)});
+}
+
+bool TTestNet::AddAddresses(const QString& ANs, const QString& AIf, const QString& AsFirst, int AiCount) {
+  if (!Ok())
+    return false;
+  if (!FNamespaces.contains(ANs))
+    return Fail(QStringLiteral("%1 is not a namespace of this test network").arg(ANs));
+  const QHostAddress first(AsFirst);
+  if (first.protocol() != QAbstractSocket::IPv4Protocol || AiCount < 0)
+    return Fail(QStringLiteral("AddAddresses needs an IPv4 address and a count"));
+  QTemporaryFile batch;
+  if (!batch.open())
+    return Fail(QStringLiteral("cannot write the address batch: %1").arg(batch.errorString()));
+  quint32 a = first.toIPv4Address();
+  for (int i = 0; i < AiCount; ++a) {
+    if ((a & 0xFF) == 0 || (a & 0xFF) == 0xFF)
+      continue;
+    batch.write(QStringLiteral("addr add %1/32 dev %2\n").arg(QHostAddress(a).toString(), AIf).toLatin1());
+    ++i;
+  }
+  batch.flush();
+  return Command(QStringLiteral("ip"), {QStringLiteral("-n"), ANs, QStringLiteral("-batch"), batch.fileName()});
+}
+
+bool TTestNet::AddMacvlan(const QString& ANs, const QString& AParent, const QString& AName, const QString& AsMac) {
+  QString mac = AsMac;
+  if (mac.size() == 12 && !mac.contains(QLatin1Char(':'))) {
+    for (int i = 10; i > 0; i -= 2)
+      mac.insert(i, QLatin1Char(':'));
+  }
+  return Ip(ANs, {QStringLiteral("link"), QStringLiteral("add"), AName, QStringLiteral("link"), AParent,
+                  QStringLiteral("address"), mac, QStringLiteral("type"), QStringLiteral("macvlan"),
+                  QStringLiteral("mode"), QStringLiteral("bridge")}) &&
+         Ip(ANs, {QStringLiteral("link"), QStringLiteral("set"), AName, QStringLiteral("up")});
+}
+
+bool TTestNet::SetSysctl(const QString& ANs, const QString& AKey, const QString& AValue) {
+  if (!Ok())
+    return false;
+  if (!FNamespaces.contains(ANs))
+    return Fail(QStringLiteral("%1 is not a namespace of this test network").arg(ANs));
+  return Command(QStringLiteral("ip"), {QStringLiteral("netns"), QStringLiteral("exec"), ANs, QStringLiteral("sysctl"),
+                                        QStringLiteral("-w"), QStringLiteral("%1=%2").arg(AKey, AValue)});
+}
+
 bool TTestNet::AddIptablesRule(const QString& ANs, const QStringList& AArgs) {
   if (!Ok())
     return false;
@@ -386,6 +450,10 @@ bool TTestNet::AddAddress(const QString&, const QString&, const QString&) { retu
 bool TTestNet::BuildStandard(int) { return false; }
 QString TTestNet::AddHost(const QString&, int, int) { return QString(); }
 bool TTestNet::AddIptablesRule(const QString&, const QStringList&) { return false; }
+bool TTestNet::AddRouter() { return false; }
+bool TTestNet::AddAddresses(const QString&, const QString&, const QString&, int) { return false; }
+bool TTestNet::AddMacvlan(const QString&, const QString&, const QString&, const QString&) { return false; }
+bool TTestNet::SetSysctl(const QString&, const QString&, const QString&) { return false; }
 bool TTestNet::AddRandomUdpLoss(const QString&, double) { return false; }
 int TTestNet::Run(const QString&, const QString&, const QStringList&, QByteArray*, int) { return -1; }
 QProcess* TTestNet::Start(const QString&, const QString&, const QStringList&) { return nullptr; }

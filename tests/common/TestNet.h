@@ -22,6 +22,25 @@
 // one interface: AddAddress(Ns("mod"), "net1", "198.18.1.10/24"). Loopback is up everywhere. There
 // are no routes besides the subnets' own (add some with Ip() when a test needs them).
 //
+// Router topology (AddRouter, after BuildStandard): a second network that only a unicast
+// reaches, behind a router namespace "rt" on subnet 1:
+//
+//     wb net1 198.18.1.1 --- sw br1 --- rt net1 198.18.1.254
+//                                       rt far0 198.19.0.1/24 ----- net 198.19.0.2/24  far
+//
+// rt forwards (ip_forward=1) but, like most routers, does not forward directed broadcasts
+// (bc_forwarding stays 0: 198.19.0.255 stops there), and a limited broadcast never crosses a
+// router: a broadcast search from wb does not reach "far". wb has a route to 198.19.0.0/16
+// through rt, rt one through far (198.19.0.2), far a default route back; far holds the module
+// addresses itself, so that rt keeps one neighbour entry however many addresses are searched
+// (the kernel's neighbour table bounds are the host's, not a namespace's). More module
+// addresses behind the router: AddAddresses(Ns("far"), "net", "198.19.16.1", 1000) (one
+// "ip -batch").
+//
+// Modules that share one address but each have a MAC of their own (a fleet fresh from the
+// factory): AddMacvlan() gives a namespace one interface per module on top of its veth, with the
+// module's MAC; vireo-sim --devices binds each module to its interface (see sim_udp.h).
+//
 // Running code inside a namespace:
 //  - other programs: Start() (kept running, stopped at teardown) or Run() (waits), both through
 //    "ip netns exec";
@@ -61,6 +80,12 @@ class TTestNet {
   static constexpr const char* cWbIp2 = "198.18.2.1";
   static constexpr const char* cModIp1 = "198.18.1.2";
   static constexpr const char* cModIp2 = "198.18.2.2";
+  // Router topology (AddRouter).
+  static constexpr const char* cRouterIp1 = "198.18.1.254";
+  static constexpr const char* cFarRouterIp = "198.19.0.1";
+  static constexpr const char* cFarIp = "198.19.0.2";
+  static constexpr const char* cFarNet = "198.19.0.0/16";         // routed to far
+  static constexpr const char* cFarBroadcast = "198.19.0.255";    // rt's directed broadcast on far0
 
   TTestNet();
   ~TTestNet();
@@ -94,6 +119,17 @@ class TTestNet {
   // Namespace AName (made if needed) joins subnet AiSubnet (1 or 2) of the standard topology with
   // interface "net<subnet>" and address 198.18.<subnet>.<AiHost>/24. Returns the full name.
   QString AddHost(const QString& AName, int AiSubnet, int AiHost);
+
+  // The router and the network behind it (see above), after BuildStandard.
+  bool AddRouter();
+  // AiCount host addresses (/32) from AsFirst on, on one interface, in one "ip -batch" run;
+  // addresses ending in .0 or .255 are skipped (as vireo-sim does with --modules).
+  bool AddAddresses(const QString& ANs, const QString& AIf, const QString& AsFirst, int AiCount);
+  // A macvlan interface AName (bridge mode) on AParent with the MAC AsMac ("02:fa:00:00:00:01"
+  // or 12 hex digits), up.
+  bool AddMacvlan(const QString& ANs, const QString& AParent, const QString& AName, const QString& AsMac);
+  // "sysctl -w KEY=VALUE" inside the namespace.
+  bool SetSysctl(const QString& ANs, const QString& AKey, const QString& AValue);
 
   // "ip -n NS ARGS..." (ANs full name); false with Error set on failure.
   bool Ip(const QString& ANs, const QStringList& AArgs);

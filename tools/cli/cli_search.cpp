@@ -1,10 +1,12 @@
 // vireo-cli search: broadcast the search word, wait, list every device that answered.
 #include "cli_command.h"
+#include "cli_fleet.h"
 #include "cli_session.h"
 
 #include "model/uDevice.h"
 #include "trx/uUdpTrx.h"
 
+#include <QCommandLineParser>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -19,7 +21,12 @@ int Run(CliContext &ACtx)
     QString error;
     if (!session.Prepare(&error))
         return cliFail(ceUsage, error);
+    TrCliRanges ranges;
+    if (!ReadRangeSearchOptions(ACtx.parser, ranges, &error))
+        return cliFail(ceUsage, error);
     if (!session.SearchAndWait(&error))
+        return cliFail(ceFailed, error);
+    if (!RunRangeSearch(session, ranges, ACtx.parser.value("wait").toInt(), &error))
         return cliFail(ceFailed, error);
     TDevices *devs = session.Trx().GetDevices();
     if (ACtx.json) {
@@ -46,8 +53,14 @@ int Run(CliContext &ACtx)
 }
 
 const CliCommandRegistrar reg({QStringLiteral("search"),
-                               QStringLiteral("search [--word W] [--port P] [--wait MS] [--json]"),
-                               QStringLiteral("Find modules: one line \"IP MAC NAME VERSION\" per answer."),
-                               AddSearchOptions, Run});
+                               QStringLiteral("search [--word W] [--port P] [--wait MS] [--range CIDR|FIRST-LAST ...] "
+                                              "[--rate N] [--json]"),
+                               QStringLiteral("Find modules: one line \"IP MAC NAME VERSION\" per answer "
+                                              "(--range: also by unicast beyond the local segment)."),
+                               [](QCommandLineParser &AParser) {
+                                   AddSearchOptions(AParser);
+                                   AddRangeSearchOptions(AParser);
+                               },
+                               Run});
 
 } // namespace

@@ -2,6 +2,7 @@
 // upgrade-mode packet, BOOTP answer, TFTP transfer of the file from byte 4 on.
 // The three steps and their countdowns are printed as they change.
 #include "cli_command.h"
+#include "cli_fleet.h"
 #include "cli_session.h"
 
 #include "fwup/uFwUpRun.h"
@@ -31,6 +32,7 @@ void AddOptions(QCommandLineParser &AParser)
         {"ip", "Module IP address, when no search is wanted (with --mac).", "IP"},
         {"limit", "Seconds to wait for each of the module's requests (default 30).", "S", "30"},
     });
+    AddBatchUpgradeOptions(AParser);
 }
 
 // The local address the system would send to AsIp from (no datagram is sent).
@@ -45,6 +47,8 @@ QString SourceAddressFor(const QString &AsIp)
 
 int Run(CliContext &ACtx)
 {
+    if (WantsBatchUpgrade(ACtx))
+        return RunBatchUpgrade(ACtx);
     QCommandLineParser &p = ACtx.parser;
     const QString file = p.value("file");
     if (file.isEmpty())
@@ -133,9 +137,10 @@ int Run(CliContext &ACtx)
 }
 
 const CliCommandRegistrar reg({QStringLiteral("upgrade"),
-                               QStringLiteral("upgrade TARGET|--mac M --ip IP --file F [--local-ip IP] "
-                                              "[--no-check-mac] [--limit S]"),
-                               QStringLiteral("Firmware upgrade of one module (upgrade mode, BOOTP, TFTP)."),
+                               QStringLiteral("upgrade TARGET ...|--all|--mac M --ip IP --file F [--local-ip IP] "
+                                              "[--no-check-mac] [--limit S] [--parallel N] [--json]"),
+                               QStringLiteral("Firmware upgrade of one module (upgrade mode, BOOTP, TFTP), or of "
+                                              "several, N at a time."),
                                AddOptions, Run});
 
 } // namespace

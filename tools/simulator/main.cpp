@@ -39,7 +39,10 @@ bool buildIdentities(const QCommandLineParser &p, std::vector<SimIdentity> *out,
         *error = QStringLiteral("--modules needs a number from 1 to 60000");
         return false;
     }
-    if (ips.isEmpty()) {
+    if (ips.isEmpty() && p.isSet("same-ip")) {
+        for (int i = 0; i < count; ++i)
+            ips << p.value("ip");
+    } else if (ips.isEmpty()) {
         QHostAddress first(p.value("ip"));
         if (first.protocol() != QAbstractSocket::IPv4Protocol) {
             *error = QStringLiteral("--ip needs an IPv4 address");
@@ -54,7 +57,10 @@ bool buildIdentities(const QCommandLineParser &p, std::vector<SimIdentity> *out,
             }
         }
     }
-    const QString macOpt = p.value("mac");
+    QString macOpt = p.value("mac");
+    // Modules at one address need MACs of their own: counted up from a locally administered one.
+    if (macOpt.isEmpty() && p.isSet("same-ip"))
+        macOpt = QStringLiteral("02FA00000001");
     quint64 mac = 0;
     if (!macOpt.isEmpty()) {
         mac = macOpt.toULongLong(&ok, 16);
@@ -103,6 +109,8 @@ int main(int argc, char **argv)
         {"ip", "Address of the first module; the others follow (default 127.0.10.1).", "IP",
          "127.0.10.1"},
         {"ips", "Comma-separated module addresses (instead of --ip/--modules).", "LIST"},
+        {"same-ip", "Every module at the address of --ip, as a fleet fresh from the factory "
+                    "(MACs count up from --mac, default 02FA00000001)."},
         {"mac", "MAC of the first module, 12 hex digits; the others count up "
                 "(default: 0256 followed by the module's IPv4 address).", "MAC"},
         {"name", "Module name; %n is replaced by the module's number (default VIREO-SIM-%n).",

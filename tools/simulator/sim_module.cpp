@@ -8,9 +8,56 @@ const QByteArray kErrValue("ERR=-2\r\n");   // bad values for a known command
 }
 
 SimModule::SimModule(SimIdentity identity, const SimCatalogue &catalogue, bool echoAtStart)
-    : m_id(std::move(identity)), m_catalogue(catalogue), m_echoAtStart(echoAtStart), m_echo(echoAtStart)
+    : m_id(std::move(identity)), m_factoryIp(m_id.ip), m_catalogue(catalogue), m_echoAtStart(echoAtStart),
+      m_echo(echoAtStart)
 {
+    findAddressCommand();
     restoreDefaults();
+}
+
+void SimModule::findAddressCommand()
+{
+    for (const SimCommand &cmd : m_catalogue.commands()) {
+        int ip = -1, mask = -1, mode = -1;
+        for (int i = 0; i < int(cmd.params.size()); ++i) {
+            const QString n = cmd.params[size_t(i)].name.toLower();
+            if (n == QLatin1String("ip"))
+                ip = i;
+            else if (n == QLatin1String("mask"))
+                mask = i;
+            else if (n == QLatin1String("mode"))
+                mode = i;
+        }
+        if (ip >= 0 && mask >= 0) {
+            m_addrCmd = cmd.word;
+            m_addrIp = ip;
+            m_addrMode = mode;
+            return;
+        }
+    }
+}
+
+void SimModule::setIp(const QHostAddress &ip)
+{
+    m_id.ip = ip;
+}
+
+bool SimModule::takeRestart()
+{
+    const bool pending = m_restartPending;
+    m_restartPending = false;
+    return pending;
+}
+
+QHostAddress SimModule::configuredIp() const
+{
+    if (m_addrCmd.isEmpty())
+        return m_id.ip;
+    const QStringList v = m_values.value(m_addrCmd);
+    if (m_addrMode >= 0 && v.value(m_addrMode).compare(QLatin1String("STATIC"), Qt::CaseInsensitive) != 0)
+        return m_id.ip;
+    const QHostAddress ip(v.value(m_addrIp));
+    return ip.protocol() == QAbstractSocket::IPv4Protocol ? ip : m_id.ip;
 }
 
 QByteArray SimModule::searchAnswer() const
@@ -26,6 +73,15 @@ void SimModule::restoreDefaults()
         for (const SimParam &p : cmd.params)
             defs << p.def;
         m_values.insert(cmd.word, defs);
+    }
+    // The address command reports where the module really is. Its factory address is the one
+    // the simulator started it at (not the catalogue's example value): a factory reset brings
+    // that back, and the module returns there at its next restart.
+    if (!m_addrCmd.isEmpty()) {
+        QStringList v = m_values.value(m_addrCmd);
+        if (m_addrIp < v.size())
+            v[m_addrIp] = m_factoryIp.toString();
+        m_values.insert(m_addrCmd, v);
     }
 }
 
@@ -77,6 +133,7 @@ QByteArray SimModule::query(const QString &word)
     if (word == QLatin1String("Z")) {
         // restart: the saved values stay, the echo setting returns to its power-on state
         ++m_restarts;
+        m_restartPending = true;
         m_echo = m_echoAtStart;
         return kOk;
     }
@@ -105,7 +162,10 @@ QByteArray SimModule::save(const QString &word, const QString &valueText)
         return kErrUnknown;
     const QStringList values = SimCatalogue::splitValues(valueText);
     QString why;
-    const bool taken = SimCatalogue::acceptsValues(*cmd, values, &why);
+    bool taken = SimCatalogue::acceptsValues(*cmd, values, &why);
+    // The module refuses an address it could not take.
+    if (taken && word == m_addrCmd)
+        taken = QHostAddress(values.value(m_addrIp)).protocol() == QAbstractSocket::IPv4Protocol;
     if (m_saveHook)
         m_saveHook(*this, word, valueText, taken);
     if (!taken)

@@ -34,6 +34,8 @@ public:
     SimModule(SimIdentity identity, const SimCatalogue &catalogue, bool echoAtStart);
 
     const SimIdentity &identity() const { return m_id; }
+    // The module now answers at another address (its restart applied a new one).
+    void setIp(const QHostAddress &ip);
     // "IP,MAC,NAME,VER" as a module answers the search word.
     QByteArray searchAnswer() const;
 
@@ -48,6 +50,18 @@ public:
     // Takes over every value another module holds (the serial module plays the first one).
     void copyValuesFrom(const SimModule &other) { m_values = other.m_values; }
     int restarts() const { return m_restarts; }
+    // True once after each restart command ("AT+Z"): the transport then applies what a
+    // restart changes (the address) once the reply has left.
+    bool takeRestart();
+
+    // The module's own address command: the catalogue command with parameters named "ip" and
+    // "mask" (NETIP in the shipped catalogue: mode, ip, mask, gw). It holds the module's present
+    // address from power-on; a save of it is only stored, and takes effect at the next restart.
+    // Empty when the catalogue has no such command.
+    QString addressCommand() const { return m_addrCmd; }
+    // Where the module will answer after its next restart: the saved address in static mode;
+    // in DHCP mode (no DHCP server is played) it keeps the address it has.
+    QHostAddress configuredIp() const;
     // Told of every save of a catalogue command received, with whether it was taken.
     using SaveHook = std::function<void(const SimModule &module, const QString &word, const QString &values, bool taken)>;
     void setSaveHook(SaveHook hook) { m_saveHook = std::move(hook); }
@@ -61,12 +75,17 @@ private:
     QByteArray query(const QString &word);
     QByteArray save(const QString &word, const QString &valueText);
     void restoreDefaults();
+    void findAddressCommand();
 
     SimIdentity m_id;
+    QHostAddress m_factoryIp;   // where it was started: its address after a factory reset
     const SimCatalogue &m_catalogue;
     bool m_echoAtStart;
     bool m_echo;
     int m_restarts = 0;
+    bool m_restartPending = false;
+    QString m_addrCmd;
+    int m_addrMode = -1, m_addrIp = -1;
     QHash<QString, QStringList> m_values;
     quint32 m_canTick = 0;
     SaveHook m_saveHook;

@@ -29,6 +29,11 @@ void addOptions(QCommandLineParser &p)
         {"seed", "Seed of the misbehaviour's random choices.", "N", "1"},
         {"verbose", "Print every datagram received to standard error."},
         {"report-saves", "Print a line \"save IP WORD=VALUES taken|refused\" for every save a module receives."},
+        {"restart-ms", "A module is silent for MS milliseconds after its restart command (default 0).", "MS", "0"},
+        {"devices", "Interface of each module, comma-separated in module order, or one name with %n "
+                    "for the module's number (e.g. mv%n): each module's socket is bound to its "
+                    "interface (Linux), so modules sharing an address are told apart by the "
+                    "interface's MAC, as on a real network.", "LIST"},
     });
 }
 
@@ -72,6 +77,25 @@ bool start(SimContext &ctx, QString *error)
         || !parseShare(p.value("garbage"), &o.misbehave.garbageShare)) {
         *error = QStringLiteral("--drop and --garbage need a share from 0 to 1");
         return false;
+    }
+    o.restartMs = p.value("restart-ms").toInt(&ok);
+    if (!ok || o.restartMs < 0) {
+        *error = QStringLiteral("--restart-ms needs a number of milliseconds");
+        return false;
+    }
+    if (p.isSet("devices")) {
+        const QStringList given = p.value("devices").split(u',', Qt::SkipEmptyParts);
+        if (given.size() == 1 && given.first().contains(QLatin1String("%n"))) {
+            for (size_t i = 0; i < ctx.modules.size(); ++i)
+                o.devices << QString(given.first()).replace(QLatin1String("%n"), QString::number(i + 1));
+        } else if (given.size() == int(ctx.modules.size())) {
+            for (const QString &d : given)
+                o.devices << d.trimmed();
+        } else {
+            *error = QStringLiteral("--devices needs one interface per module (%1) or a name with %n")
+                         .arg(ctx.modules.size());
+            return false;
+        }
     }
     o.misbehave.split = p.isSet("split");
     o.misbehave.canBetween = p.isSet("can-between");

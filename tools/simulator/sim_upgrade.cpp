@@ -58,6 +58,11 @@ bool SimUpgrade::start(QString *error)
     return true;
 }
 
+SimUpgradeFault SimUpgrade::faultOf(size_t index) const
+{
+    return m_opt.faultOf.value(m_modules[index]->identity().mac, m_opt.fault);
+}
+
 void SimUpgrade::report(const QString &line)
 {
     std::printf("%s\n", qPrintable(line));
@@ -76,7 +81,7 @@ void SimUpgrade::readUpMode(size_t index)
         if (d != expected || st.booting || st.fetching)
             continue;   // not for this module, or already upgrading
         report(QStringLiteral("upgrade-mode %1").arg(m_modules[index]->identity().mac));
-        if (m_opt.fault == SimUpgradeFault::silent)
+        if (faultOf(index) == SimUpgradeFault::silent)
             continue;
         st.booting = true;
         st.tries = 0;
@@ -109,7 +114,7 @@ void SimUpgrade::sendBootpRequest(size_t index)
     p.ucHLen = 6;
     p.ulXID = st.xid;
     std::memcpy(p.pucCHAddr, mac.constData(), 6);
-    const QByteArray ident = m_opt.fault == SimUpgradeFault::wrongId ? QByteArray("XXXX") : m_opt.firmwareId;
+    const QByteArray ident = faultOf(index) == SimUpgradeFault::wrongId ? QByteArray("XXXX") : m_opt.firmwareId;
     std::memcpy(p.pcSName, ident.leftJustified(4, '\0', true).constData(), 4);
     const QByteArray bootp(reinterpret_cast<const char *>(p.ArrByte()), TBootpPacket::cSize);
     QString err;
@@ -175,7 +180,7 @@ void SimUpgrade::fetch(size_t index, quint32 yiaddr, quint32 siaddr)
     req.sFile = m_opt.tftpFile;
     req.Options = m_opt.tftpOptions;
     req.iTimeoutMs = m_opt.tftpTimeoutMs;
-    if (m_opt.fault == SimUpgradeFault::stopMid) {
+    if (faultOf(index) == SimUpgradeFault::stopMid) {
         req.iStopAfterBytes = 1024;
         req.iRetries = 0;
     }

@@ -11,12 +11,14 @@
 //   upgrade-ok MAC BYTES SHA256
 //   upgrade-failed MAC REASON
 //
-// Faults: a wrong identifier, no BOOTP request at all, going silent mid-transfer.
+// Faults: a wrong identifier, no BOOTP request at all, going silent mid-transfer; for every
+// module or for single modules by MAC.
 #pragma once
 
 #include "fwup/uTftpProto.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QHostAddress>
 #include <QObject>
 #include <memory>
@@ -36,6 +38,7 @@ struct SimUpgradeOptions
     quint16 tftpPort = 69;
     QByteArray firmwareId = "VR01";     // first 4 bytes of pcSName
     SimUpgradeFault fault = SimUpgradeFault::none;
+    QHash<QString, SimUpgradeFault> faultOf;   // per module MAC, in place of fault
     TTftpOptionList tftpOptions;        // asked for in the read request
     QByteArray tftpFile = "firmware.bin";
     int bootpRetryMs = 2000;            // the request is repeated until answered
@@ -70,6 +73,7 @@ private:
     void sendBootpRequest(size_t index);
     void fetch(size_t index, quint32 yiaddr, quint32 siaddr);
     void report(const QString &line);
+    SimUpgradeFault faultOf(size_t index) const;
 
     std::vector<std::unique_ptr<SimModule>> &m_modules;
     SimUpgradeOptions m_opt;

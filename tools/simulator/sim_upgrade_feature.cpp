@@ -18,6 +18,8 @@ void addOptions(QCommandLineParser &p)
          "ID", "VR01"},
         {"upgrade-fault", "Misbehaviour in boot mode: none, wrong-id, silent (no BOOTP request) "
                           "or stop-mid (goes silent during the transfer).", "FAULT", "none"},
+        {"upgrade-fault-of", "Misbehaviour of one module in boot mode, MAC=FAULT (repeatable; "
+                             "the others follow --upgrade-fault).", "MAC=FAULT"},
         {"tftp-option", "TFTP option asked for, NAME=VALUE (repeatable), e.g. blksize=1428.", "OPT"},
         {"tftp-file", "File name in the TFTP read request (default firmware.bin).", "NAME", "firmware.bin"},
         {"bootp-retry", "Repeat the BOOTP request every MS milliseconds until answered (default 2000).",
@@ -40,6 +42,21 @@ bool port(const QCommandLineParser &p, const char *name, quint16 *out, QString *
     return true;
 }
 
+bool parseFault(const QString &text, SimUpgradeFault *out)
+{
+    if (text == "none")
+        *out = SimUpgradeFault::none;
+    else if (text == "wrong-id")
+        *out = SimUpgradeFault::wrongId;
+    else if (text == "silent")
+        *out = SimUpgradeFault::silent;
+    else if (text == "stop-mid")
+        *out = SimUpgradeFault::stopMid;
+    else
+        return false;
+    return true;
+}
+
 bool start(SimContext &ctx, QString *error)
 {
     QCommandLineParser &p = ctx.parser;
@@ -54,18 +71,19 @@ bool start(SimContext &ctx, QString *error)
         *error = QStringLiteral("--firmware-id needs 4 characters");
         return false;
     }
-    const QString fault = p.value("upgrade-fault");
-    if (fault == "none")
-        o.fault = SimUpgradeFault::none;
-    else if (fault == "wrong-id")
-        o.fault = SimUpgradeFault::wrongId;
-    else if (fault == "silent")
-        o.fault = SimUpgradeFault::silent;
-    else if (fault == "stop-mid")
-        o.fault = SimUpgradeFault::stopMid;
-    else {
+    if (!parseFault(p.value("upgrade-fault"), &o.fault)) {
         *error = QStringLiteral("--upgrade-fault needs none, wrong-id, silent or stop-mid");
         return false;
+    }
+    for (const QString &one : p.values("upgrade-fault-of")) {
+        const int eq = one.indexOf('=');
+        SimUpgradeFault f;
+        if (eq != 12 || !parseFault(one.mid(eq + 1), &f)) {
+            *error = QStringLiteral("--upgrade-fault-of needs MAC=FAULT (12 hex digits, then none, wrong-id, "
+                                    "silent or stop-mid), not %1").arg(one);
+            return false;
+        }
+        o.faultOf.insert(one.left(12).toUpper(), f);
     }
     for (const QString &opt : p.values("tftp-option")) {
         const int eq = opt.indexOf('=');
