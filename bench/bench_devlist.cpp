@@ -6,6 +6,7 @@
 // of the same texts in the registry. Run by scripts/bench.sh in the workbench namespace.
 //
 //   bench_devlist --modules 1000 [--rounds 5] [--port 48899]
+#include "MainParts.h"
 #include "bench_common.h"
 #include "bench_window.h"
 
@@ -57,7 +58,7 @@ struct TWindowRound
 TWindowRound WindowRound(TfrmMain &AWin, int AiExpected)
 {
     TWindowRound r;
-    TDevListModel *model = AWin.DevList()->Model();
+    TDevListModel *model = Parts(AWin).DevList()->Model();
     TStallMeter stall;
     QElapsedTimer t;
     // The search action itself waits 500 ms pumping: time the rows from the press.
@@ -67,19 +68,19 @@ TWindowRound WindowRound(TfrmMain &AWin, int AiExpected)
     });
     stall.Start();
     t.start();
-    AWin.SearchButton()->click();
+    Parts(AWin).SearchButton()->click();
     PumpUntil([&] { return r.ms >= 0; }, 10000);
     r.stallRowsMs = stall.WorstMs();
     stall.Start();
     QElapsedTimer probes;
     probes.start();
-    PumpUntil([&] { return AWin.DevList()->Prober()->WaitForDone(0); }, 60000);
+    PumpUntil([&] { return Parts(AWin).DevList()->Prober()->WaitForDone(0); }, 60000);
     PumpUntil([] { return false; }, 50);
     r.probesMs = probes.nsecsElapsed() / 1e6;
     r.stallProbesMs = stall.WorstMs();
     stall.Stop();
     QObject::disconnect(model, &QAbstractItemModel::rowsInserted, &AWin, nullptr);
-    AWin.Trx()->SetIsActive(false);
+    Parts(AWin).Trx()->SetIsActive(false);
     return r;
 }
 
@@ -117,7 +118,7 @@ int main(int argc, char **argv)
         const TWindowRound w = WindowRound(win, n);
         if (g < 0 || w.ms < 0) {
             std::printf("  round %d: not every answer arrived (registry %d, rows %d)\n", i + 1,
-                        search.trx.GetDevices()->Count(), win.DevList()->Model()->rowCount());
+                        search.trx.GetDevices()->Count(), Parts(win).DevList()->Model()->rowCount());
             continue;
         }
         reg.push_back(g);
@@ -140,14 +141,14 @@ int main(int argc, char **argv)
                 Median(probeTimes));
 
     // The find box: one turn of the event loop over every row.
-    TDevices *devs = win.Trx()->GetDevices();
+    TDevices *devs = Parts(win).Trx()->GetDevices();
     std::vector<double> finds, bare;
     int hits = 0;
     for (int i = 0; i < std::max(rounds, 5); ++i) {
         const QString text = QStringLiteral("no such text %1").arg(i);
         QElapsedTimer t;
         t.start();
-        win.DevList()->FindEdit()->setText(text);
+        Parts(win).DevList()->FindEdit()->setText(text);
         finds.push_back(t.nsecsElapsed() / 1e6);
         t.restart();
         for (int r = 0; r < devs->Count(); ++r) {
@@ -159,7 +160,7 @@ int main(int argc, char **argv)
     }
     std::printf("find box over %d rows: median %.2f ms in one turn of the event loop, bare look-up %.2f ms, "
                 "ratio %.2f (%d hits; goal: well under the 100 ms stall)\n",
-                win.DevList()->Model()->rowCount(), Median(finds), Median(bare), Median(finds) / Median(bare), hits);
+                Parts(win).DevList()->Model()->rowCount(), Median(finds), Median(bare), Median(finds) / Median(bare), hits);
     IniSaveAndFree(dir.filePath(QStringLiteral("Cfg.ini")));
     return 0;
 }

@@ -7,7 +7,7 @@
 #include "bench_window.h"
 
 #include "support/uIniOpt.h"
-#include "support/uParamFile.h"
+#include "session/uParamFile.h"
 #include "ui/uImportGroup.h"
 
 #include <QApplication>

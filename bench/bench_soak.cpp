@@ -13,6 +13,7 @@
 // memory figures are printed against their goals, never judged.
 //
 //   bench_soak --seconds 600 --catalogue Cmdbase.db --sim-out FILE [--modules 1000] [--interfaces 2]
+#include "MainParts.h"
 #include "bench_window.h"
 #include "bench_common.h"
 
@@ -60,10 +61,10 @@ struct TListCheck
 TListCheck CheckList(TfrmMain &AWin)
 {
     TListCheck c;
-    TDevListModel *model = AWin.DevList()->Model();
+    TDevListModel *model = Parts(AWin).DevList()->Model();
     model->Flush();
     c.rows = model->rowCount();
-    c.registry = AWin.TrxObject()->Devices()->Count();
+    c.registry = Parts(AWin).TrxObject()->Devices()->Count();
     QSet<QString> seen;
     for (int r = 0; r < c.rows; ++r) {
         const TDevice *d = model->DevOfRow(r);
@@ -118,12 +119,12 @@ int main(int argc, char **argv)
         win.SetCatalogue(&dm);
         win.resize(1400, 900);
         win.show();
-        PumpUntil([&] { return win.TrxObject() != nullptr; }, 5000);
-        TLogPane *logPane = win.LogView()->Pane();
+        PumpUntil([&] { return Parts(win).TrxObject() != nullptr; }, 5000);
+        TLogPane *logPane = Parts(win).LogView()->Pane();
         qint64 logMaxSeen = 0;
 
         int saveJudged = 0, saveOk = 0;
-        QObject::connect(win.TrxObject(), &TTrx::saveJudged, &win, [&](TDevice *, TSaveOrder *AOrder) {
+        QObject::connect(Parts(win).TrxObject(), &TTrx::saveJudged, &win, [&](TDevice *, TSaveOrder *AOrder) {
             ++saveJudged;
             saveOk += AOrder->OrderStatus() == osSuccess;
         });
@@ -162,14 +163,14 @@ int main(int argc, char **argv)
                 if (tick > 0)
                     lists.push_back(CheckList(win)); // the list as the last search left it
                 phase = "search";
-                win.SearchButton()->click(); // returns after the search's wait
+                Parts(win).SearchButton()->click(); // returns after the search's wait
                 ++searches;
                 // The answers of the real modules come at once; give the list a moment.
                 PumpUntil([] { return false; }, 2000);
                 phase = "idle";
             }
             // Read the next real module, as a click on its row does, then save its name.
-            TDevListModel *model = win.DevList()->Model();
+            TDevListModel *model = Parts(win).DevList()->Model();
             model->Flush();
             TDevice *dev = nullptr;
             for (int n = 0; n < model->rowCount() && !dev; ++n) {
@@ -184,11 +185,11 @@ int main(int argc, char **argv)
             }
             ++reads;
             const QString ip = dev->DsIp();
-            const quint64 generation = win.TrxObject()->Devices()->Generation();
+            const quint64 generation = Parts(win).TrxObject()->Devices()->Generation();
             phase = "read";
-            win.CmdExec()->QueryDevParams(dev);
+            Parts(win).CmdExec()->QueryDevParams(dev);
             auto waiting = [&] {
-                if (win.TrxObject()->Devices()->Generation() != generation)
+                if (Parts(win).TrxObject()->Devices()->Generation() != generation)
                     return false;
                 for (int i = 0; i < dev->Orders()->Count(); ++i)
                     if (dev->Orders()->GetItem(i)->OrderStatus() == osWaitResult)
@@ -196,7 +197,7 @@ int main(int argc, char **argv)
                 return false;
             };
             PumpUntil([&] { return !waiting(); }, 5000);
-            bool ok = win.TrxObject()->Devices()->Generation() == generation;
+            bool ok = Parts(win).TrxObject()->Devices()->Generation() == generation;
             int queries = 0;
             for (int i = 0; ok && i < dev->Orders()->Count(); ++i) {
                 const TQueryOrder *q = OrderAs<TQueryOrder>(dev->Orders()->GetItem(i));
@@ -209,7 +210,7 @@ int main(int argc, char **argv)
                 ++readsOk;
                 const QString value = QStringLiteral("SOAK-%1").arg(reads);
                 TSaveOrder *save = dev->Orders()->AddSave(QStringLiteral("MID"), value);
-                if (win.TrxObject()->SendOrderToDev(dev, save))
+                if (Parts(win).TrxObject()->SendOrderToDev(dev, save))
                     savesSent.insert(ip + QStringLiteral(" MID=") + value);
             } else {
                 fail(QStringLiteral("read of %1 at %2 s did not return every value").arg(ip).arg(clock.elapsed() / 1000));
@@ -254,11 +255,11 @@ int main(int argc, char **argv)
             const TListCheck &c = lists[i];
             std::printf("search %zu: %d rows: %d of %d real (%d distinct), %d invented; registry %d of at most %d\n",
                         i + 1, c.rows, c.real, expectedReal, c.realDistinct, c.invented, c.registry,
-                        win.TrxObject()->MaxDevices());
+                        Parts(win).TrxObject()->MaxDevices());
             if (c.real != expectedReal || c.realDistinct != expectedReal)
                 fail(QStringLiteral("search %1 listed %2 real rows (%3 distinct), not %4")
                              .arg(i + 1).arg(c.real).arg(c.realDistinct).arg(expectedReal));
-            if (c.registry > win.TrxObject()->MaxDevices())
+            if (c.registry > Parts(win).TrxObject()->MaxDevices())
                 fail(QStringLiteral("search %1: the registry passed its bound").arg(i + 1));
         }
         std::printf("log: %.1f MiB held at the end, at most %.1f MiB seen, bound %.1f MiB; %lld entries trimmed\n",

@@ -4,7 +4,7 @@
 #include "TestNet.h"
 
 #include "parse/uCanStatusText.h"
-#include "support/uParamFile.h"
+#include "session/uParamFile.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

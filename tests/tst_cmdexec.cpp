@@ -5,7 +5,7 @@
 // free-text send box.
 #include "uCmdExec.h"
 #include "uExportGroup.h"
-#include "uMainTools.h"
+#include "uExportImport.h"
 #include "uMgrToolBar.h"
 #include "uParamGrid.h"
 #include "uParamRowEditor.h"
@@ -494,7 +494,7 @@ void TestCmdExec::exportAfterSearchKeepsCommandWords()
     FGrid->GridRowSelectStatus(giImgExportOff);
     FGrid->Model()->SetEditorImage(FGrid->GridRowByName("cxGrid_Cmd_SOCK"), 0, giImgExportOn);
     // The window's own path to the ticked rows.
-    const TrExportGrid hooks = TMainTools::ExportGridOf(FGrid);
+    const TrExportGrid hooks = TExportImport::GridOf(FGrid);
     const QList<QPair<QString, QString>> ticked{{"SOCK", "UDP,\"x,y\",502"}};
     QCOMPARE(hooks.TickedRows(), ticked);
     QVERIFY(FTrx->Search()); // the parameters go, the rows stay

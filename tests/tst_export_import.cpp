@@ -8,7 +8,7 @@
 #include "model/uOrder.h"
 #include "support/uIniOpt.h"
 #include "trx/uUdpTrx.h"
-#include "support/uParamFile.h"
+#include "session/uParamFile.h"
 #include "trx/uTRX.h"
 #include "ui/uDropDownCombo.h"
 #include "ui/uExportGroup.h"

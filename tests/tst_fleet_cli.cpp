@@ -7,7 +7,7 @@
 
 #include "session/uBackupIndex.h"
 #include "session/uBackupName.h"
-#include "support/uParamFile.h"
+#include "session/uParamFile.h"
 
 #include <QDir>
 #include <QJsonArray>

@@ -6,7 +6,7 @@
 #include "session/uParamCompare.h"
 #include "session/uParamSet.h"
 #include "session/uRestorePlan.h"
-#include "support/uParamFile.h"
+#include "session/uParamFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,6 +3,7 @@
 // and datagrams of line feeds; a serial device babbles without line ends. The window keeps taking
 // clicks during the flood, its registry and its log stay within their bounds (the newest log
 // entries stay), and markup is shown as the literal text wherever a name appears.
+#include "MainParts.h"
 #include "Screenshot.h"
 #include "SimLauncher.h"
 #include "TestCatalogue.h"
@@ -19,7 +20,6 @@
 #include "uDropDownCombo.h"
 #include "uLogView.h"
 #include "uMain.h"
-#include "uMainTools.h"
 #include "uSerialSettings.h"
 #include "uWorkbenchApp.h"
 
@@ -180,19 +180,19 @@ void TestHostileLan::floodLeavesWindowResponsiveAndBounded()
     TShownMainWindow shown;
     QVERIFY(shown.Show(FsCat));
     TfrmMain &win = shown.Win;
-    TLogView *log = win.LogView();
+    TLogView *log = Parts(win).LogView();
     log->SetMaxBytes(2 * 1024 * 1024);
-    TDevListModel *model = win.DevList()->Model();
-    auto *trx = qobject_cast<TUdpTrx *>(win.TrxObject());
+    TDevListModel *model = Parts(win).DevList()->Model();
+    auto *trx = qobject_cast<TUdpTrx *>(Parts(win).TrxObject());
     QVERIFY(trx);
 
-    win.SearchButton()->click();
+    Parts(win).SearchButton()->click();
     QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(), 3, 10000);
     QCOMPARE(trx->MaxDevices(), 300);
 
     // The flood: invented answers as fast as the sender can, and line feeds.
     int clicks = 0;
-    connect(win.DevList()->CheckAllButton(), &QPushButton::clicked, this, [&] { ++clicks; });
+    connect(Parts(win).DevList()->CheckAllButton(), &QPushButton::clicked, this, [&] { ++clicks; });
     TStallTimer stall;
     stall.Start();
     QElapsedTimer clock;
@@ -204,7 +204,7 @@ void TestHostileLan::floodLeavesWindowResponsiveAndBounded()
     QVERIFY2(flood, qPrintable(SimulatorError()));
     qint64 clickedAt = -1;
     QTimer::singleShot(1500, this, [&] {
-        QTest::mouseClick(win.DevList()->CheckAllButton(), Qt::LeftButton);
+        QTest::mouseClick(Parts(win).DevList()->CheckAllButton(), Qt::LeftButton);
         clickedAt = clock.elapsed();
     });
     const QByteArray done = WaitForLine(flood, "flood done", 30000);
@@ -236,7 +236,7 @@ void TestHostileLan::floodLeavesWindowResponsiveAndBounded()
     QVERIFY(pane->HeldBytes() > pane->MaxBytes() / 2); // trimmed in chunks, never emptied
     QVERIFY(log->toPlainText().startsWith(QStringLiteral("…… 较早的")));
     QVERIFY(LogLinesWith(log, QStringLiteral("共 8192 字节, 只记录前 64 字节")) > 0);
-    win.MainLog()->AddHint(QStringLiteral("newest entry"));
+    Parts(win).MainLog()->AddHint(QStringLiteral("newest entry"));
     pane->Flush();
     QVERIFY(log->toPlainText().endsWith(QStringLiteral("newest entry")));
 
@@ -248,7 +248,7 @@ void TestHostileLan::floodLeavesWindowResponsiveAndBounded()
         QTest::qWait(300);
     }
     auto search = [&] {
-        win.SearchButton()->click();
+        Parts(win).SearchButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(), 3, 10000);
         QCOMPARE(trx->DroppedAnswers(), 0);
     };
@@ -297,8 +297,8 @@ void TestHostileLan::markupIsShownAsText()
     TShownMainWindow shown;
     QVERIFY(shown.Show(FsCat));
     TfrmMain &win = shown.Win;
-    TDevListModel *model = win.DevList()->Model();
-    win.SearchButton()->click(); // opens the sockets; nobody real answers
+    TDevListModel *model = Parts(win).DevList()->Model();
+    Parts(win).SearchButton()->click(); // opens the sockets; nobody real answers
     QVERIFY2(StartSimulator(net, evil,
                             {"--no-udp", "--catalogue", FsCat, "--flood", "198.18.1.1:48899", "--flood-markup", "40",
                              "--flood-seconds", "1"}),
@@ -314,16 +314,16 @@ void TestHostileLan::markupIsShownAsText()
     QCOMPARE(names, QSet<QString>(cMarkupNames.begin(), cMarkupNames.end()));
     QCOMPARE(versions, QSet<QString>(cMarkupVersions.begin(), cMarkupVersions.end()));
     // The log shows the answers as they came.
-    win.LogView()->Pane()->Flush();
+    Parts(win).LogView()->Pane()->Flush();
     for (const QString &n : cMarkupNames)
-        QVERIFY2(win.LogView()->toPlainText().contains(n), qPrintable(n));
+        QVERIFY2(Parts(win).LogView()->toPlainText().contains(n), qPrintable(n));
 
     // The pop-up of each of the four rows.
     for (int r = 0; r < 4; ++r) {
-        TDevListView *view = win.DevList()->View();
+        TDevListView *view = Parts(win).DevList()->View();
         const QRect cell = view->visualRect(model->index(r, TDevListModel::colName));
-        win.DevList()->HandleHoverRest(cell.center());
-        TDevPopup *popup = win.DevList()->Popup();
+        Parts(win).DevList()->HandleHoverRest(cell.center());
+        TDevPopup *popup = Parts(win).DevList()->Popup();
         QVERIFY(popup);
         const QString name = model->DevOfRow(r)->DsName();
         QVERIFY(popup->Text().contains(name));
@@ -393,13 +393,13 @@ void TestHostileLan::serialBabbleIsBounded()
         TShownMainWindow shown;
         QVERIFY(shown.Show(FsCat));
         TfrmMain &win = shown.Win;
-        win.ActionUseUart()->trigger();
-        auto *trx = dynamic_cast<TUartTrx *>(win.TrxObject());
+        Parts(win).ActionUseUart()->trigger();
+        auto *trx = dynamic_cast<TUartTrx *>(Parts(win).TrxObject());
         QVERIFY(trx);
-        QLineEdit *port = win.Tools()->SerialSettings()->ComboCommName()->lineEdit();
+        QLineEdit *port = Parts(win).Tools()->SerialSettings()->ComboCommName()->lineEdit();
         port->selectAll();
         QTest::keyClicks(port, path);
-        win.ActionSerialSwitch()->trigger();
+        Parts(win).ActionSerialSwitch()->trigger();
         QVERIFY(trx->GetIsActive());
 
         TStallTimer stall;
@@ -408,7 +408,7 @@ void TestHostileLan::serialBabbleIsBounded()
         QTimer sample;
         connect(&sample, &QTimer::timeout, this, [&] { longestRest = qMax(longestRest, trx->LineRestSize()); });
         sample.start(5);
-        win.ActionEnterCfg()->trigger(); // the device's first byte from us starts its babble
+        Parts(win).ActionEnterCfg()->trigger(); // the device's first byte from us starts its babble
         const QByteArray done = WaitForLine(&sim, "serial babble done", 60000);
         QTest::qWait(200); // what is still on its way
         const qint64 worst = stall.StopMs();
@@ -418,10 +418,10 @@ void TestHostileLan::serialBabbleIsBounded()
               qint64(longestRest));
         QVERIFY2(worst < 1000, qPrintable(QString::number(worst)));
         QVERIFY(longestRest <= TUartTrx::MaxLineRest && longestRest > TUartTrx::MaxLineRest / 2);
-        QCOMPARE(LogLinesWith(win.LogView(), QStringLiteral("仍没有行尾")), 1);
-        TLogPane *pane = win.LogView()->Pane(); // the same pane and bounds as the network's
+        QCOMPARE(LogLinesWith(Parts(win).LogView(), QStringLiteral("仍没有行尾")), 1);
+        TLogPane *pane = Parts(win).LogView()->Pane(); // the same pane and bounds as the network's
         QVERIFY(pane->HeldBytes() > 8 * 1024 * 1024 && pane->HeldBytes() <= pane->MaxBytes());
-        win.ActionSerialSwitch()->trigger();
+        Parts(win).ActionSerialSwitch()->trigger();
     }
     sim.kill();
     sim.waitForFinished();

@@ -1,6 +1,7 @@
 // The main window by keyboard alone: Tab walks the panels in reading order (tool bar, device
 // list, parameter grid, send box, log) and every control it reaches, or that can take focus at
 // all, has a name for screen readers; the shortcuts are named in the tool tips.
+#include "MainParts.h"
 #include "support/uIniSettings.h"
 #include "uDevListPanel.h"
 #include "uLogView.h"
@@ -109,10 +110,10 @@ void TestKeyboard::tabChainVisitsPanelsInOrder()
     // Each panel's main control is reached, in reading order.
     const QList<QPair<const char *, QWidget *>> panels = {
         {"tool bar", bar},
-        {"device list", win.DevList()->View()},
-        {"parameter grid", win.ParamGrid()},
-        {"send box", win.SendBox()->Edit()},
-        {"log", win.LogView()},
+        {"device list", Parts(win).DevList()->View()},
+        {"parameter grid", Parts(win).ParamGrid()},
+        {"send box", Parts(win).SendBox()->Edit()},
+        {"log", Parts(win).LogView()},
     };
     int last = -1;
     for (const auto &p : panels) {
@@ -150,7 +151,7 @@ void TestKeyboard::shortcutsInToolTips()
                  qPrintable(QStringLiteral("%1: %2 not in \"%3\"").arg(a->text(), key, a->toolTip())));
     }
     QVERIFY(withShortcut >= 2); // F5 and Ctrl+F5 at least
-    QVERIFY(win.SendBox()->SendButton()->text().contains(QStringLiteral("Ctrl+Enter")));
+    QVERIFY(Parts(win).SendBox()->SendButton()->text().contains(QStringLiteral("Ctrl+Enter")));
 }
 
 QTEST_MAIN(TestKeyboard)

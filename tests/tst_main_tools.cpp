@@ -1,6 +1,7 @@
 // The main window with its upgrade windows, serial mode and export/import tied in: the tool bar
 // actions reach them, the serial settings are stored with the window's texts, and the modes
 // show the right groups.
+#include "MainParts.h"
 #include "PtyPair.h"
 #include "Screenshot.h"
 
@@ -14,7 +15,6 @@
 #include "ui/uFwUpWindows.h"
 #include "ui/uImportGroup.h"
 #include "ui/uMain.h"
-#include "ui/uMainTools.h"
 #include "ui/uSerialMode.h"
 #include "ui/uSerialSettings.h"
 #include "ui/uSoftCfg.h"
@@ -54,23 +54,23 @@ void TstMainTools::upgradeWindowsFromTheFrame()
     IniFwUp->SetFwUpDevIp("192.168.0.7");
     TfrmMain win;
     win.show();
-    TMainTools *tools = win.Tools();
-    QVERIFY(tools);
-    win.ActionFwUp()->trigger();
-    QCOMPARE(tools->FwUpWindows()->Windows().size(), 1);
-    TFrmDevFwUp *manual = tools->FwUpWindows()->Windows().first();
+    const TMainParts tools = Parts(win);
+    QVERIFY(tools.FwUpWindows());
+    Parts(win).ActionFwUp()->trigger();
+    QCOMPARE(tools.FwUpWindows()->Windows().size(), 1);
+    TFrmDevFwUp *manual = tools.FwUpWindows()->Windows().first();
     QCOMPARE(manual->EditDevMac()->text(), QStringLiteral("D8B04C000102"));
     QCOMPARE(manual->iBindingIndex(), -1);
     QCOMPARE(manual->parentWidget(), &win);
 
     // The pop-up's "固件升级" of a found module.
     TrSocketBinding b{QStringLiteral("10.1.1.1"), 48899, QStringLiteral("10.1.1.7"), 48899, 0};
-    win.TrxObject()->PerformParseSearch(QStringLiteral("10.1.1.7,0256C6000007,M,V1\r\n"), b);
-    TDevice *dev = win.TrxObject()->GetDevices()->GetItem(0);
+    Parts(win).TrxObject()->PerformParseSearch(QStringLiteral("10.1.1.7,0256C6000007,M,V1\r\n"), b);
+    TDevice *dev = Parts(win).TrxObject()->GetDevices()->GetItem(0);
     QVERIFY(dev);
-    Q_EMIT win.DevList()->upgradeRequested(dev);
-    QCOMPARE(tools->FwUpWindows()->Windows().size(), 2);
-    TFrmDevFwUp *forDev = tools->FwUpWindows()->Windows().last();
+    Q_EMIT Parts(win).DevList()->upgradeRequested(dev);
+    QCOMPARE(tools.FwUpWindows()->Windows().size(), 2);
+    TFrmDevFwUp *forDev = tools.FwUpWindows()->Windows().last();
     QCOMPARE(forDev->EditDevMac()->text(), QStringLiteral("0256C6000007"));
     QCOMPARE(forDev->EditDevIp()->text(), QStringLiteral("10.1.1.7"));
     QCOMPARE(forDev->iBindingIndex(), 0);
@@ -94,10 +94,10 @@ void TstMainTools::serialModeInTheFrame()
     {
         TfrmMain win(&cfg);
         win.show();
-        TSerialSettings *s = win.Tools()->SerialSettings();
+        TSerialSettings *s = Parts(win).Tools()->SerialSettings();
         // The panel sits in the switch's drop-down and shows the stored texts.
         bool inMenu = false;
-        for (QAction *a : win.SerialMenu()->actions())
+        for (QAction *a : Parts(win).SerialMenu()->actions())
             if (auto *wa = qobject_cast<QWidgetAction *>(a))
                 inMenu = inMenu || wa->defaultWidget() == s;
         QVERIFY(inMenu);
@@ -107,29 +107,29 @@ void TstMainTools::serialModeInTheFrame()
         QCOMPARE(s->ComboStopBits()->currentText(), QStringLiteral("_2"));
 
         // Network mode: nothing serial to switch.
-        QVERIFY(!win.ActionSerialSwitch()->isVisible());
-        win.ActionUseUart()->trigger();
-        auto *uart = dynamic_cast<TUartTrx *>(win.TrxObject());
+        QVERIFY(!Parts(win).ActionSerialSwitch()->isVisible());
+        Parts(win).ActionUseUart()->trigger();
+        auto *uart = dynamic_cast<TUartTrx *>(Parts(win).TrxObject());
         QVERIFY(uart);
         QCOMPARE(uart->Comm()->BaudRate(), 9600u);   // applied on the switch
-        QVERIFY(win.ActionSerialSwitch()->isVisible());
-        QVERIFY(!win.ActionEnterCfg()->isEnabled() && !win.ActionReadParams()->isEnabled());
-        win.ActionSerialSwitch()->trigger();
+        QVERIFY(Parts(win).ActionSerialSwitch()->isVisible());
+        QVERIFY(!Parts(win).ActionEnterCfg()->isEnabled() && !Parts(win).ActionReadParams()->isEnabled());
+        Parts(win).ActionSerialSwitch()->trigger();
         QVERIFY(uart->GetIsActive());
-        QCOMPARE(win.ActionSerialSwitch()->text(), QStringLiteral("关闭串口"));
-        QVERIFY(win.ActionEnterCfg()->isEnabled() && win.ActionLeaveCfg()->isEnabled());
-        QSignalSpy read(win.Tools(), &TMainTools::readParamsRequested);
-        win.ActionReadParams()->trigger();
+        QCOMPARE(Parts(win).ActionSerialSwitch()->text(), QStringLiteral("关闭串口"));
+        QVERIFY(Parts(win).ActionEnterCfg()->isEnabled() && Parts(win).ActionLeaveCfg()->isEnabled());
+        QSignalSpy read(Parts(win).SerialMode(), &TSerialMode::readParamsRequested);
+        Parts(win).ActionReadParams()->trigger();
         QCOMPARE(read.size(), 1);
-        win.ActionLeaveCfg()->trigger();
+        Parts(win).ActionLeaveCfg()->trigger();
         QTRY_COMPARE(pty.Received(), QByteArray("AT+ENTM\r"));
         win.resize(1200, 700);
         SaveShot(&win, QStringLiteral("serial-mode"));
 
         // Another press of the mode button: a fresh transceiver, the old port closed.
-        win.ActionUseUart()->trigger();
-        QVERIFY(win.TrxObject() != nullptr);
-        QTRY_COMPARE(win.ActionSerialSwitch()->text(), QStringLiteral("打开串口"));
+        Parts(win).ActionUseUart()->trigger();
+        QVERIFY(Parts(win).TrxObject() != nullptr);
+        QTRY_COMPARE(Parts(win).ActionSerialSwitch()->text(), QStringLiteral("打开串口"));
         s->ComboBaud()->setCurrentText("57600");
     }
     // The texts are kept for the next run.
@@ -141,33 +141,33 @@ void TstMainTools::exportAndImportInTheFrame()
 {
     TfrmMain win;
     win.show();
-    TMainTools *tools = win.Tools();
-    QVERIFY(!tools->ExportGroup()->isVisible() && !tools->ImportGroup()->isVisible());
-    QVERIFY(win.MiddleGroup()->isVisible());
+    const TMainParts tools = Parts(win);
+    QVERIFY(!tools.ExportGroup()->isVisible() && !tools.ImportGroup()->isVisible());
+    QVERIFY(Parts(win).MiddleGroup()->isVisible());
     // No grid content yet: nothing to export.
-    QVERIFY(!win.ActionExport()->isEnabled());
-    win.ActionImport()->trigger();
-    QVERIFY(tools->ImportGroup()->isVisible());
-    QVERIFY(!win.MiddleGroup()->isVisible());
-    QCOMPARE(tools->ImportGroup()->LabelCaption()->text(), win.TrxObject()->GetDevsRowCaption());
-    win.ActionImport()->trigger();
-    QVERIFY(!tools->ImportGroup()->isVisible() && win.MiddleGroup()->isVisible());
+    QVERIFY(!Parts(win).ActionExport()->isEnabled());
+    Parts(win).ActionImport()->trigger();
+    QVERIFY(tools.ImportGroup()->isVisible());
+    QVERIFY(!Parts(win).MiddleGroup()->isVisible());
+    QCOMPARE(tools.ImportGroup()->LabelCaption()->text(), Parts(win).TrxObject()->GetDevsRowCaption());
+    Parts(win).ActionImport()->trigger();
+    QVERIFY(!tools.ImportGroup()->isVisible() && Parts(win).MiddleGroup()->isVisible());
 
     // With a grid that has rows, export mode shows the export group under the middle group.
     TrExportGrid grid;
     grid.RowCount = [] { return 3; };
     grid.RowSelectStatus = [](int) {};
     grid.TickedRows = [] { return QList<QPair<QString, QString>>{{"UART", "9600,8,NONE,1,NFC"}}; };
-    tools->SetExportGrid(grid);
-    QVERIFY(win.ActionExport()->isEnabled());
-    win.ActionExport()->trigger();
-    QVERIFY(tools->ExportGroup()->isVisible() && win.MiddleGroup()->isVisible());
-    tools->ExportImport()->ExportTextByGridRowSelect();
-    QCOMPARE(tools->ExportGroup()->Pane()->toPlainText(), QStringLiteral("AT+UART=9600,8,NONE,1,NFC\n"));
+    tools.SetExportGrid(grid);
+    QVERIFY(Parts(win).ActionExport()->isEnabled());
+    Parts(win).ActionExport()->trigger();
+    QVERIFY(tools.ExportGroup()->isVisible() && Parts(win).MiddleGroup()->isVisible());
+    tools.ExportImport()->ExportTextByGridRowSelect();
+    QCOMPARE(tools.ExportGroup()->Pane()->toPlainText(), QStringLiteral("AT+UART=9600,8,NONE,1,NFC\n"));
     // Import releases export.
-    win.ActionImport()->trigger();
-    QVERIFY(!win.ActionExport()->isChecked());
-    QVERIFY(!tools->ExportGroup()->isVisible());
+    Parts(win).ActionImport()->trigger();
+    QVERIFY(!Parts(win).ActionExport()->isChecked());
+    QVERIFY(!tools.ExportGroup()->isVisible());
 }
 
 QTEST_MAIN(TstMainTools)

@@ -1,6 +1,7 @@
 // The main window's frame: tool bar, panels and splitters, mode visibility, the transport
 // switch (a fresh transceiver every press), the search settings, the debug switch and
 // accessible names.
+#include "MainParts.h"
 #include "model/uDevice.h"
 #include "support/uIniSearch.h"
 #include "support/uIniSettings.h"
@@ -14,7 +15,7 @@
 #include "uDevListPanel.h"
 #include "uLogView.h"
 #include "uMain.h"
-#include "uMainTools.h"
+#include "uMainLayout.h"
 #include "uSearchSettings.h"
 #include "uSendBox.h"
 #include "uSerialMode.h"
@@ -104,8 +105,8 @@ void TestMainWindow::cleanup()
 
 bool TestMainWindow::MainLogHas(const QString &AsText)
 {
-    FWin->MainLogPane()->Flush();
-    return FWin->LogView()->toPlainText().contains(AsText);
+    Parts(FWin).MainLogPane()->Flush();
+    return Parts(FWin).LogView()->toPlainText().contains(AsText);
 }
 
 void TestMainWindow::AddDevice(const QString &AsIp)
@@ -114,8 +115,8 @@ void TestMainWindow::AddDevice(const QString &AsIp)
     b.sPeerIP = AsIp;
     b.iPeerPort = 48899;
     b.iIndex = 0;
-    FWin->TrxObject()->PerformParseSearch(AsIp + QStringLiteral(",0256C6000001,M,V1\r\n"), b);
-    FWin->DevList()->Model()->Flush();
+    Parts(FWin).TrxObject()->PerformParseSearch(AsIp + QStringLiteral(",0256C6000001,M,V1\r\n"), b);
+    Parts(FWin).DevList()->Model()->Flush();
 }
 
 void TestMainWindow::captionAndPanels()
@@ -123,9 +124,9 @@ void TestMainWindow::captionAndPanels()
     QCOMPARE(FWin->windowTitle(), AppCaption());
     QVERIFY(QRegularExpression(QStringLiteral("^Olma-Vireo V\\d+\\.\\d+\\.\\d+ \\(Beta\\)$")).match(FWin->windowTitle()).hasMatch());
     QVERIFY(FWin->windowState() & Qt::WindowMaximized);
-    QCOMPARE(FWin->DevList()->title(), QStringLiteral("设备列表"));
-    QCOMPARE(FWin->MiddleGroup()->title(), QStringLiteral("参数及操作区"));
-    QSplitter *main = FWin->MainSplitter();
+    QCOMPARE(Parts(FWin).DevList()->title(), QStringLiteral("设备列表"));
+    QCOMPARE(Parts(FWin).MiddleGroup()->title(), QStringLiteral("参数及操作区"));
+    QSplitter *main = Parts(FWin).MainSplitter();
     QCOMPARE(main->count(), 3);
     QCOMPARE(main->handleWidth(), 5);
     {
@@ -136,11 +137,11 @@ void TestMainWindow::captionAndPanels()
         wide.resize(1600, 900);
         wide.show();
         QVERIFY(QTest::qWaitForWindowExposed(&wide));
-        QCOMPARE(wide.MainSplitter()->sizes().at(0), TfrmMain::ciDevsWidth);
-        QCOMPARE(wide.MainSplitter()->sizes().at(2), TfrmMain::ciLogWidth);
+        QCOMPARE(Parts(wide).MainSplitter()->sizes().at(0), TMainLayout::ciDevsWidth);
+        QCOMPARE(Parts(wide).MainSplitter()->sizes().at(2), TMainLayout::ciLogWidth);
         wide.resize(1800, 900);
-        QTRY_COMPARE(wide.MainSplitter()->widget(1)->width(), 1800 - 408 - 440 - 10);
-        QCOMPARE(wide.MainSplitter()->sizes().at(0), TfrmMain::ciDevsWidth);
+        QTRY_COMPARE(Parts(wide).MainSplitter()->widget(1)->width(), 1800 - 408 - 440 - 10);
+        QCOMPARE(Parts(wide).MainSplitter()->sizes().at(0), TMainLayout::ciDevsWidth);
     }
     // The side panels refuse to collapse and keep 80 px.
     for (int i : {0, 2}) {
@@ -150,41 +151,41 @@ void TestMainWindow::captionAndPanels()
     main->setSizes({0, 2000, 0});
     QVERIFY(main->sizes().at(0) >= 80 && main->sizes().at(2) >= 80);
     // The send box: 16 pt, its two buttons.
-    QCOMPARE(FWin->SendBox()->Edit()->font().pointSize(), 16);
-    QCOMPARE(FWin->SendBox()->SendButton()->text(), QStringLiteral("发送(Ctrl+Enter)"));
-    QCOMPARE(FWin->SendBox()->ClearButton()->text(), QStringLiteral("清空"));
-    FWin->SendBox()->Edit()->setPlainText(QStringLiteral("AT+VER"));
-    QTest::mouseClick(FWin->SendBox()->ClearButton(), Qt::LeftButton);
-    QCOMPARE(FWin->SendBox()->Edit()->toPlainText(), QString());
+    QCOMPARE(Parts(FWin).SendBox()->Edit()->font().pointSize(), 16);
+    QCOMPARE(Parts(FWin).SendBox()->SendButton()->text(), QStringLiteral("发送(Ctrl+Enter)"));
+    QCOMPARE(Parts(FWin).SendBox()->ClearButton()->text(), QStringLiteral("清空"));
+    Parts(FWin).SendBox()->Edit()->setPlainText(QStringLiteral("AT+VER"));
+    QTest::mouseClick(Parts(FWin).SendBox()->ClearButton(), Qt::LeftButton);
+    QCOMPARE(Parts(FWin).SendBox()->Edit()->toPlainText(), QString());
     // The main log writer writes into the log pane.
-    QCOMPARE(FWin->MainLog()->MsgFontSize(), 12);
-    QVERIFY(FWin->MainLog()->HeadFilter() == DefHeadFilter);
-    QCOMPARE(FWin->MainLogPane(), FWin->LogView()->Pane());
+    QCOMPARE(Parts(FWin).MainLog()->MsgFontSize(), 12);
+    QVERIFY(Parts(FWin).MainLog()->HeadFilter() == DefHeadFilter);
+    QCOMPARE(Parts(FWin).MainLogPane(), Parts(FWin).LogView()->Pane());
 }
 
 void TestMainWindow::toolBar()
 {
     QStringList texts;
-    for (QAction *a : FWin->MainToolBar()->actions())
+    for (QAction *a : Parts(FWin).MainToolBar()->actions())
         texts << a->text();
     QCOMPARE(texts, (QStringList{"通过网络操作", "通过串口操作", "刷新设备列表", "打开串口", "进入配置状态", "读取参数",
                                  "退出配置状态", "手动固件升级", "UI debug", "导出", "导入"}));
-    QVERIFY(FWin->ActionUseUdp()->isChecked());
-    QVERIFY(!FWin->ActionUseUart()->isChecked());
-    QCOMPARE(FWin->SearchButton()->popupMode(), QToolButton::MenuButtonPopup);
-    QCOMPARE(FWin->SerialButton()->popupMode(), QToolButton::MenuButtonPopup);
-    QVERIFY(FWin->SerialMenu());
-    QCOMPARE(FWin->MainToolBar()->iconSize(), QSize(32, 32));
+    QVERIFY(Parts(FWin).ActionUseUdp()->isChecked());
+    QVERIFY(!Parts(FWin).ActionUseUart()->isChecked());
+    QCOMPARE(Parts(FWin).SearchButton()->popupMode(), QToolButton::MenuButtonPopup);
+    QCOMPARE(Parts(FWin).SerialButton()->popupMode(), QToolButton::MenuButtonPopup);
+    QVERIFY(Parts(FWin).SerialMenu());
+    QCOMPARE(Parts(FWin).MainToolBar()->iconSize(), QSize(32, 32));
     // The press-and-stay pair: at most one down, both may be up. Export needs a grid with rows.
     TrExportGrid grid;
     grid.RowCount = [] { return 2; };
-    FWin->Tools()->SetExportGrid(grid);
-    FWin->ActionExport()->trigger();
-    QVERIFY(FWin->ActionExport()->isChecked());
-    FWin->ActionImport()->trigger();
-    QVERIFY(FWin->ActionImport()->isChecked() && !FWin->ActionExport()->isChecked());
-    FWin->ActionImport()->trigger();
-    QVERIFY(!FWin->ActionImport()->isChecked() && !FWin->ActionExport()->isChecked());
+    Parts(FWin).Tools()->SetExportGrid(grid);
+    Parts(FWin).ActionExport()->trigger();
+    QVERIFY(Parts(FWin).ActionExport()->isChecked());
+    Parts(FWin).ActionImport()->trigger();
+    QVERIFY(Parts(FWin).ActionImport()->isChecked() && !Parts(FWin).ActionExport()->isChecked());
+    Parts(FWin).ActionImport()->trigger();
+    QVERIFY(!Parts(FWin).ActionImport()->isChecked() && !Parts(FWin).ActionExport()->isChecked());
 }
 
 void TestMainWindow::modeVisibility()
@@ -195,52 +196,52 @@ void TestMainWindow::modeVisibility()
         bool bUdp;
     };
     auto check = [this](bool AbUdp) {
-        QCOMPARE(FWin->IsUdpMode(), AbUdp);
-        QCOMPARE(FWin->DevList()->isVisible(), AbUdp);
-        QCOMPARE(FWin->CanMonitor()->isVisible(), AbUdp);
-        QCOMPARE(FWin->ActionSearch()->isVisible(), AbUdp);
-        QCOMPARE(FWin->ActionFwUp()->isVisible(), AbUdp);
-        for (QAction *a : {FWin->ActionSerialSwitch(), FWin->ActionEnterCfg(), FWin->ActionReadParams(), FWin->ActionLeaveCfg()})
+        QCOMPARE(Parts(FWin).IsUdpMode(), AbUdp);
+        QCOMPARE(Parts(FWin).DevList()->isVisible(), AbUdp);
+        QCOMPARE(Parts(FWin).CanMonitor()->isVisible(), AbUdp);
+        QCOMPARE(Parts(FWin).ActionSearch()->isVisible(), AbUdp);
+        QCOMPARE(Parts(FWin).ActionFwUp()->isVisible(), AbUdp);
+        for (QAction *a : {Parts(FWin).ActionSerialSwitch(), Parts(FWin).ActionEnterCfg(), Parts(FWin).ActionReadParams(), Parts(FWin).ActionLeaveCfg()})
             QCOMPARE(a->isVisible(), !AbUdp);
-        for (QAction *a : {FWin->ActionUseUdp(), FWin->ActionUseUart(), FWin->ActionExport(), FWin->ActionImport()})
+        for (QAction *a : {Parts(FWin).ActionUseUdp(), Parts(FWin).ActionUseUart(), Parts(FWin).ActionExport(), Parts(FWin).ActionImport()})
             QVERIFY(a->isVisible());
-        QVERIFY(!FWin->ActionUiDebug()->isVisible());
-        QCOMPARE(FWin->ActionUseUdp()->isChecked(), AbUdp);
-        QCOMPARE(FWin->ActionUseUart()->isChecked(), !AbUdp);
+        QVERIFY(!Parts(FWin).ActionUiDebug()->isVisible());
+        QCOMPARE(Parts(FWin).ActionUseUdp()->isChecked(), AbUdp);
+        QCOMPARE(Parts(FWin).ActionUseUart()->isChecked(), !AbUdp);
     };
     check(true);
-    QVERIFY(qobject_cast<TUdpTrx *>(FWin->TrxObject()));
-    FWin->ActionUseUart()->trigger();
+    QVERIFY(qobject_cast<TUdpTrx *>(Parts(FWin).TrxObject()));
+    Parts(FWin).ActionUseUart()->trigger();
     check(false);
-    QVERIFY(dynamic_cast<TUartTrx *>(FWin->TrxObject()));
-    FWin->ActionUseUdp()->trigger();
+    QVERIFY(dynamic_cast<TUartTrx *>(Parts(FWin).TrxObject()));
+    Parts(FWin).ActionUseUdp()->trigger();
     check(true);
 }
 
 void TestMainWindow::switchBuildsFreshTransceiver()
 {
-    QSignalSpy changed(FWin, &TfrmMain::transceiverChanged);
-    QSignalSpy gridCleared(FWin, &TfrmMain::gridClearRequested);
-    for (QAction *press : {FWin->ActionUseUdp(), FWin->ActionUseUart(), FWin->ActionUseUart(), FWin->ActionUseUdp()}) {
-        if (FWin->IsUdpMode())
+    QSignalSpy changed(Parts(FWin).Session(), &TSession::transceiverChanged);
+    QSignalSpy gridCleared(Parts(FWin).ParamGrid()->Model(), &QAbstractItemModel::modelReset);
+    for (QAction *press : {Parts(FWin).ActionUseUdp(), Parts(FWin).ActionUseUart(), Parts(FWin).ActionUseUart(), Parts(FWin).ActionUseUdp()}) {
+        if (Parts(FWin).IsUdpMode())
             AddDevice(QStringLiteral("198.18.1.2"));
-        QPointer<TTrx> old = FWin->TrxObject();
+        QPointer<TTrx> old = Parts(FWin).TrxObject();
         QVERIFY(old);
         changed.clear();
         gridCleared.clear();
         press->trigger(); // also when that mode is active already
         QVERIFY(!old); // the old one is gone
-        QVERIFY(FWin->TrxObject());
+        QVERIFY(Parts(FWin).TrxObject());
         QCOMPARE(changed.size(), 1);
-        QCOMPARE(changed.first().at(0).value<TTrx *>(), FWin->TrxObject());
-        QCOMPARE(FWin->Trx(), static_cast<ISend *>(FWin->TrxObject()));
+        QCOMPARE(changed.first().at(0).value<TTrx *>(), Parts(FWin).TrxObject());
+        QCOMPARE(Parts(FWin).Trx(), static_cast<ISend *>(Parts(FWin).TrxObject()));
         QCOMPARE(gridCleared.size(), 1);
-        QCOMPARE(FWin->DevList()->Model()->rowCount(), 0);
+        QCOMPARE(Parts(FWin).DevList()->Model()->rowCount(), 0);
     }
     // The new network transceiver feeds the list and has the search settings.
     AddDevice(QStringLiteral("198.18.1.3"));
-    QCOMPARE(FWin->DevList()->Model()->rowCount(), 1);
-    auto *udp = qobject_cast<TUdpTrx *>(FWin->TrxObject());
+    QCOMPARE(Parts(FWin).DevList()->Model()->rowCount(), 1);
+    auto *udp = qobject_cast<TUdpTrx *>(Parts(FWin).TrxObject());
     QCOMPARE(udp->sSearchWord(), QStringLiteral("MYWORD"));
     QCOMPARE(udp->iSearchPort(), quint16(40001));
 }
@@ -248,19 +249,19 @@ void TestMainWindow::switchBuildsFreshTransceiver()
 void TestMainWindow::canMonitorAcrossSwitches()
 {
     AddDevice(QStringLiteral("198.18.1.2"));
-    TDevice *dev = FWin->DevList()->DevOfRow(0);
-    FWin->Trx()->SetCurrentDev(dev);
-    QVERIFY(FWin->CanMonitor()->ResetTimer().isActive());
+    TDevice *dev = Parts(FWin).DevList()->DevOfRow(0);
+    Parts(FWin).Trx()->SetCurrentDev(dev);
+    QVERIFY(Parts(FWin).CanMonitor()->ResetTimer().isActive());
     // Reports reach the monitor through the transceiver's signal.
-    Q_EMIT FWin->TrxObject()->canStatus(dev, 0x10, 1);
-    QCOMPARE(TCanMonitor::RowText(FWin->CanMonitor()->Row(0x10)), QStringLiteral("已连接"));
-    FWin->ActionUseUart()->trigger();
-    QVERIFY(!FWin->CanMonitor()->isVisible());
-    QVERIFY(!FWin->CanMonitor()->ResetTimer().isActive());
-    FWin->ActionUseUdp()->trigger();
-    QVERIFY(FWin->CanMonitor()->isVisible());
-    QVERIFY(FWin->CanMonitor()->ResetTimer().isActive());
-    QCOMPARE(TCanMonitor::RowText(FWin->CanMonitor()->Row(0x10)), QStringLiteral("已连接"));
+    Q_EMIT Parts(FWin).TrxObject()->canStatus(dev, 0x10, 1);
+    QCOMPARE(TCanMonitor::RowText(Parts(FWin).CanMonitor()->Row(0x10)), QStringLiteral("已连接"));
+    Parts(FWin).ActionUseUart()->trigger();
+    QVERIFY(!Parts(FWin).CanMonitor()->isVisible());
+    QVERIFY(!Parts(FWin).CanMonitor()->ResetTimer().isActive());
+    Parts(FWin).ActionUseUdp()->trigger();
+    QVERIFY(Parts(FWin).CanMonitor()->isVisible());
+    QVERIFY(Parts(FWin).CanMonitor()->ResetTimer().isActive());
+    QCOMPARE(TCanMonitor::RowText(Parts(FWin).CanMonitor()->Row(0x10)), QStringLiteral("已连接"));
 }
 
 void TestMainWindow::switchDuringWaitRefused_data()
@@ -279,15 +280,15 @@ void TestMainWindow::switchDuringWaitRefused()
     NEED_PTY(pty);
     FWin->activateWindow();
     if (serial) {
-        FWin->ActionUseUart()->trigger();
-        FWin->Tools()->SerialSettings()->ComboCommName()->setEditText(pty.SlavePath());
-        QVERIFY(FWin->Tools()->SerialMode()->ActionUartOpenExecute());
+        Parts(FWin).ActionUseUart()->trigger();
+        Parts(FWin).Tools()->SerialSettings()->ComboCommName()->setEditText(pty.SlavePath());
+        QVERIFY(Parts(FWin).Tools()->SerialMode()->ActionUartOpenExecute());
     } else {
         AddDevice(QStringLiteral("198.18.1.2"));
-        FWin->DevList()->Model()->SetTicked(0, true);
+        Parts(FWin).DevList()->Model()->SetTicked(0, true);
     }
-    QPointer<TTrx> trx = FWin->TrxObject();
-    QAction *other = serial ? FWin->ActionUseUdp() : FWin->ActionUseUart();
+    QPointer<TTrx> trx = Parts(FWin).TrxObject();
+    QAction *other = serial ? Parts(FWin).ActionUseUdp() : Parts(FWin).ActionUseUart();
     // The operator presses the other mode while the command waits.
     bool pressedDuringWait = false;
     QTimer::singleShot(20, this, [&] {
@@ -298,24 +299,24 @@ void TestMainWindow::switchDuringWaitRefused()
     orders.AddSave(QStringLiteral("WANN"), QStringLiteral("1"));
     orders.AddSave(QStringLiteral("WANN"), QStringLiteral("2"));
     if (serial) {
-        FWin->SendBox()->Edit()->setFocus();
-        FWin->SendBox()->Edit()->setPlainText(QStringLiteral("AT+VER"));
-        FWin->SendBox()->SendButton()->click();
+        Parts(FWin).SendBox()->Edit()->setFocus();
+        Parts(FWin).SendBox()->Edit()->setPlainText(QStringLiteral("AT+VER"));
+        Parts(FWin).SendBox()->SendButton()->click();
         QVERIFY(pty.Received().contains("AT+VER"));
     } else {
-        QVERIFY(FWin->TrxObject()->SendOrdersToDevs(&orders, 1, 150));
+        QVERIFY(Parts(FWin).TrxObject()->SendOrdersToDevs(&orders, 1, 150));
     }
     QVERIFY(pressedDuringWait);
     // Refused: the same transceiver, the same mode, its button still down, and the reason
     // in the log.
-    QCOMPARE(FWin->TrxObject(), trx.data());
-    QCOMPARE(FWin->IsUdpMode(), !serial);
+    QCOMPARE(Parts(FWin).TrxObject(), trx.data());
+    QCOMPARE(Parts(FWin).IsUdpMode(), !serial);
     QVERIFY(!other->isChecked());
-    QTRY_VERIFY(FWin->LogView()->toPlainText().contains(QStringLiteral("切换通信方式被拒绝")));
+    QTRY_VERIFY(Parts(FWin).LogView()->toPlainText().contains(QStringLiteral("切换通信方式被拒绝")));
     // Once the command is done the switch goes through.
     other->trigger();
     QVERIFY(!trx);
-    QCOMPARE(FWin->IsUdpMode(), serial);
+    QCOMPARE(Parts(FWin).IsUdpMode(), serial);
 }
 
 void TestMainWindow::searchParams_data()
@@ -343,33 +344,33 @@ void TestMainWindow::searchParams()
     QFETCH(int, expectedPort);
     QFETCH(bool, refused);
     // Loaded at creation without applying.
-    QCOMPARE(FWin->SearchSettings()->SearchWordEdit()->text(), QStringLiteral("MYWORD"));
-    QCOMPARE(FWin->SearchSettings()->SearchPortEdit()->text(), QStringLiteral("40001"));
-    FWin->SearchSettings()->SearchWordEdit()->setText(word);
-    FWin->SearchSettings()->SearchPortEdit()->setText(port);
-    auto *udp = qobject_cast<TUdpTrx *>(FWin->TrxObject());
+    QCOMPARE(Parts(FWin).SearchSettings()->SearchWordEdit()->text(), QStringLiteral("MYWORD"));
+    QCOMPARE(Parts(FWin).SearchSettings()->SearchPortEdit()->text(), QStringLiteral("40001"));
+    Parts(FWin).SearchSettings()->SearchWordEdit()->setText(word);
+    Parts(FWin).SearchSettings()->SearchPortEdit()->setText(port);
+    auto *udp = qobject_cast<TUdpTrx *>(Parts(FWin).TrxObject());
     QCOMPARE(udp->sSearchWord(), word);
     QCOMPARE(int(udp->iSearchPort()), expectedPort);
     QCOMPARE(IniSearch->SearchWord(), word);
     QCOMPARE(IniSearch->SearchPort(), expectedPort);
     // A refused port says so where it was typed, and a search is refused until it is mended.
-    QLabel *refusal = FWin->SearchSettings()->PortRefusal();
+    QLabel *refusal = Parts(FWin).SearchSettings()->PortRefusal();
     QCOMPARE(!refusal->isHidden(), refused);
     QCOMPARE(refusal->text().contains(QStringLiteral("1 到 65535")), refused);
     QCOMPARE(refusal->textFormat(), Qt::PlainText);
     if (refused && port == "70000")
-        SaveShot(FWin->SearchSettings(), QStringLiteral("search-port-refused"));
+        SaveShot(Parts(FWin).SearchSettings(), QStringLiteral("search-port-refused"));
     if (refused) { // (an accepted port would search the host's network: not here)
-        FWin->ActionSearch()->trigger();
+        Parts(FWin).ActionSearch()->trigger();
         QVERIFY(MainLogHas(QStringLiteral("搜索被拒绝")));
     }
-    FWin->SearchSettings()->SearchPortEdit()->setText("40002");
+    Parts(FWin).SearchSettings()->SearchPortEdit()->setText("40002");
     QVERIFY(refusal->isHidden());
     QCOMPARE(int(udp->iSearchPort()), 40002);
     // The description line names the default word and says it is case-sensitive.
-    const QString hint = FWin->SearchSettings()->SearchWordEdit()->accessibleDescription();
+    const QString hint = Parts(FWin).SearchSettings()->SearchWordEdit()->accessibleDescription();
     QVERIFY(hint.contains(gsDefSearchWord) && hint.contains(QStringLiteral("区分大小写")));
-    QCOMPARE(FWin->SearchSettings()->SearchPortEdit()->accessibleDescription(), QStringLiteral("默认端口号为：48899"));
+    QCOMPARE(Parts(FWin).SearchSettings()->SearchPortEdit()->accessibleDescription(), QStringLiteral("默认端口号为：48899"));
 }
 
 void TestMainWindow::debugSwitch_data()
@@ -391,11 +392,11 @@ void TestMainWindow::debugSwitch()
     QFETCH(bool, debug);
     auto commit = [this, inSendBox](const QString &AsText) {
         if (inSendBox) {
-            FWin->SendBox()->Edit()->setFocus();
-            FWin->SendBox()->Edit()->setPlainText(AsText);
-            FWin->DevList()->FindEdit()->setFocus(); // leaving the box commits it
+            Parts(FWin).SendBox()->Edit()->setFocus();
+            Parts(FWin).SendBox()->Edit()->setPlainText(AsText);
+            Parts(FWin).DevList()->FindEdit()->setFocus(); // leaving the box commits it
         } else {
-            QLineEdit *find = FWin->DevList()->FindEdit();
+            QLineEdit *find = Parts(FWin).DevList()->FindEdit();
             find->setFocus();
             find->setText(AsText);
             QTest::keyClick(find, Qt::Key_Return);
@@ -404,25 +405,25 @@ void TestMainWindow::debugSwitch()
     FWin->activateWindow();
     commit(text);
     QCOMPARE(bool(gbDebug), debug);
-    QCOMPARE(FWin->ActionUiDebug()->isVisible(), debug);
+    QCOMPARE(Parts(FWin).ActionUiDebug()->isVisible(), debug);
     commit(QStringLiteral("trace=end"));
     QVERIFY(!gbDebug);
-    QVERIFY(!FWin->ActionUiDebug()->isVisible());
+    QVERIFY(!Parts(FWin).ActionUiDebug()->isVisible());
 }
 
 void TestMainWindow::uiDebugInspector()
 {
-    FWin->DebugSwitch(QStringLiteral("trace=go"));
-    FWin->ActionUiDebug()->trigger();
-    TUiDebugInspector *inspector = FWin->UiDebugInspector();
+    Parts(FWin).DebugSwitch(QStringLiteral("trace=go"));
+    Parts(FWin).ActionUiDebug()->trigger();
+    TUiDebugInspector *inspector = Parts(FWin).UiDebugInspector();
     QVERIFY(inspector && inspector->isVisible());
-    FWin->ActionUiDebug()->trigger();
-    QCOMPARE(FWin->UiDebugInspector(), inspector); // one instance
+    Parts(FWin).ActionUiDebug()->trigger();
+    QCOMPARE(Parts(FWin).UiDebugInspector(), inspector); // one instance
     // Finds a widget by typed text, shows its properties, outlines it.
     QVERIFY(inspector->FindWidget(QStringLiteral("cxGroupBoxDevs")));
-    QCOMPARE(inspector->Selected(), static_cast<QWidget *>(FWin->DevList()));
+    QCOMPARE(inspector->Selected(), static_cast<QWidget *>(Parts(FWin).DevList()));
     QVERIFY(inspector->Outline()->isVisible());
-    QCOMPARE(inspector->Outline()->geometry().adjusted(2, 2, -2, -2).size(), FWin->DevList()->size());
+    QCOMPARE(inspector->Outline()->geometry().adjusted(2, 2, -2, -2).size(), Parts(FWin).DevList()->size());
     bool listed = false;
     for (int r = 0; r < inspector->Properties()->rowCount(); ++r)
         listed |= inspector->Properties()->item(r, 0)->text() == QLatin1String("title")
@@ -430,7 +431,7 @@ void TestMainWindow::uiDebugInspector()
     QVERIFY(listed);
     // Simple properties are editable; others are refused.
     QVERIFY(inspector->SetProperty(QStringLiteral("title"), QStringLiteral("设备列表X")));
-    QCOMPARE(FWin->DevList()->title(), QStringLiteral("设备列表X"));
+    QCOMPARE(Parts(FWin).DevList()->title(), QStringLiteral("设备列表X"));
     QVERIFY(!inspector->SetProperty(QStringLiteral("font"), QStringLiteral("x")));
     QVERIFY(inspector->FindWidget(QStringLiteral("QPlainTextEdit")));
     QVERIFY(!inspector->FindWidget(QStringLiteral("no such widget")));
@@ -439,12 +440,12 @@ void TestMainWindow::uiDebugInspector()
 
 void TestMainWindow::uiDebugInspectorOutlivesWidgets()
 {
-    FWin->DebugSwitch(QStringLiteral("trace=go"));
-    auto *passing = new QLabel(QStringLiteral("passing"), FWin->MiddleGroup());
+    Parts(FWin).DebugSwitch(QStringLiteral("trace=go"));
+    auto *passing = new QLabel(QStringLiteral("passing"), Parts(FWin).MiddleGroup());
     passing->setObjectName(QStringLiteral("PassingLabel"));
     passing->show();
-    FWin->ActionUiDebug()->trigger();
-    TUiDebugInspector *inspector = FWin->UiDebugInspector();
+    Parts(FWin).ActionUiDebug()->trigger();
+    TUiDebugInspector *inspector = Parts(FWin).UiDebugInspector();
     QTreeWidgetItem *row = nullptr;
     for (QTreeWidgetItemIterator it(inspector->Tree()); *it; ++it)
         if ((*it)->text(1) == QLatin1String("PassingLabel"))
@@ -459,7 +460,7 @@ void TestMainWindow::uiDebugInspectorOutlivesWidgets()
     QVERIFY(!inspector->FindWidget(QStringLiteral("PassingLabel")));
     QVERIFY(inspector->FindWidget(QStringLiteral("cxGroupBoxDevs")));
     inspector->Tree()->setCurrentItem(row);
-    QCOMPARE(inspector->Selected(), static_cast<QWidget *>(FWin->DevList())); // the last one shown stays
+    QCOMPARE(inspector->Selected(), static_cast<QWidget *>(Parts(FWin).DevList())); // the last one shown stays
     // A fresh look lists it no more.
     inspector->Refresh();
     QVERIFY(!inspector->FindWidget(QStringLiteral("PassingLabel")));
@@ -468,7 +469,7 @@ void TestMainWindow::uiDebugInspectorOutlivesWidgets()
 void TestMainWindow::everyControlNamed()
 {
     for (bool udp : {true, false}) {
-        (udp ? FWin->ActionUseUdp() : FWin->ActionUseUart())->trigger();
+        (udp ? Parts(FWin).ActionUseUdp() : Parts(FWin).ActionUseUart())->trigger();
         QStringList unnamed;
         for (QWidget *w : FWin->findChildren<QWidget *>()) {
             if (!w->isVisible() || w->focusPolicy() == Qt::NoFocus)

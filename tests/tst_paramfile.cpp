@@ -1,6 +1,6 @@
 // Parameter files: the export format on disk, reading files from other editors, and the
 // packets an import is sent in.
-#include "support/uParamFile.h"
+#include "session/uParamFile.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,6 +1,7 @@
 // Serial mode of the main window: the settings drop-down (defaults, stored texts, the record
 // handed to the transceiver), the port switch and the three commands following the port, the
 // configuration handshake on the wire, and a port that vanishes while open.
+#include "uSoftCfg.h"
 #include "PtyPair.h"
 #include "Screenshot.h"
 #include "SimLauncher.h"
@@ -46,7 +47,8 @@ void TstSerialMode::firstRunDefaults()
         QVERIFY(s.Combos().at(i)->focusPolicy() & Qt::TabFocus);
     }
     // No stored settings at all is the same as a first run.
-    s.RestoreTexts({});
+    TSoftCfg none{QString()};
+    s.RegisterTexts(&none);
     QCOMPARE(s.ComboBaud()->currentText(), QStringLiteral("115200"));
     QCOMPARE(s.ComboFC()->currentText(), QStringLiteral("NFC"));
 }
@@ -74,12 +76,17 @@ void TstSerialMode::storedTexts()
     QFETCH(QString, expected);
     TSerialSettings s;
     QSignalSpy changed(&s, &TSerialSettings::paramsChanged);
-    s.RestoreTexts({{"dxBarComboCommName", "/dev/pts/7"},
-                    {"dxBarComboBaud", "9600"},
-                    {"dxBarComboParity", parity},
-                    {"dxBarComboByteSize", byteSize},
-                    {"dxBarComboStopBits", stopBits},
-                    {"dxBarComboFC", fc}});
+    // The window's store of control texts holds them from the last run.
+    TSoftCfg cfg{QString()};
+    const QMap<QString, QString> seed{{"dxBarComboCommName", "/dev/pts/7"},
+                                      {"dxBarComboBaud", "9600"},
+                                      {"dxBarComboParity", parity},
+                                      {"dxBarComboByteSize", byteSize},
+                                      {"dxBarComboStopBits", stopBits},
+                                      {"dxBarComboFC", fc}};
+    for (auto it = seed.begin(); it != seed.end(); ++it)
+        cfg.SetText(it.key(), it.value());
+    s.RegisterTexts(&cfg);
     QVERIFY(!changed.isEmpty());
     QCOMPARE(s.ComboCommName()->currentText(), QStringLiteral("/dev/pts/7"));
     QCOMPARE(s.ComboBaud()->currentText(), QStringLiteral("9600"));
@@ -88,7 +95,9 @@ void TstSerialMode::storedTexts()
                  .join('|'),
              expected);
     // What is stored is what is shown.
-    const auto stored = s.StoredTexts();
+    QMap<QString, QString> stored;
+    for (const QString &name : cfg.Names())
+        stored.insert(name, cfg.Text(name));
     QCOMPARE(stored.value("dxBarComboCommName"), QStringLiteral("/dev/pts/7"));
     QCOMPARE(stored.value("dxBarComboParity"), expected.section('|', 0, 0));
     QCOMPARE(stored.value("dxBarComboFC"), expected.section('|', 3, 3));

@@ -1,6 +1,7 @@
 // The English interface: with the translation installed the windows' captions and the core's log
 // texts come out in English, without it they are the Chinese originals; texts used on the wire
 // never change; and the translation file covers every text of the code.
+#include "MainParts.h"
 #include "parse/uCanStatusText.h"
 #include "support/uIniSettings.h"
 #include "ui/uDevListPanel.h"
@@ -44,9 +45,9 @@ TrTexts TextsOfNewWindow()
     TfrmMain win;
     TrTexts t;
     t.sSearch = win.findChild<QAction *>(QStringLiteral("ActionSearch"))->text();
-    t.sDevList = win.DevList()->title();
-    t.sSendButton = win.SendBox()->SendButton()->text();
-    t.sRestart = win.MgrToolBar()->findChildren<QPushButton *>().value(0)->text();
+    t.sDevList = Parts(win).DevList()->title();
+    t.sSendButton = Parts(win).SendBox()->SendButton()->text();
+    t.sRestart = Parts(win).MgrToolBar()->findChildren<QPushButton *>().value(0)->text();
     t.sCanWarning = TCanStatusText::UnknownWarning(0x7F, 5);
     t.sBuffer = TCanStatusText::BufText(false);
     return t;

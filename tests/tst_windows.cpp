@@ -14,7 +14,7 @@
 #include "support/uAppFiles.h"
 #include "support/uConsoleLogPane.h"
 #include "support/uHostUtils.h"
-#include "support/uParamFile.h"
+#include "session/uParamFile.h"
 #include "support/uPingHost.h"
 #include "support/uRichEditCtrl.h"
 #include "trx/uComm.h"

@@ -1,6 +1,7 @@
 // The workbench's run and its stored texts: the command line, the stored combo box texts
 // (defaults on a first run, restored, written after the window is gone), and the settings file
 // written back after the loop.
+#include "MainParts.h"
 #include "support/uIniFile.h"
 #include "support/uIniSearch.h"
 #include "uLogView.h"
@@ -157,9 +158,9 @@ void TestWorkbenchApp::runWritesSettingsAfterWindow()
     bool cfgWrittenEarly = true;
     const int rc = RunWorkbench(options, [&](TfrmMain *AWin) {
         ran = true;
-        QCOMPARE(AWin->LocalIpCombo()->currentText(), QStringLiteral("198.18.1.1")); // restored
-        AWin->LocalIpCombo()->setCurrentText(QStringLiteral("198.18.2.1"));
-        AWin->SearchSettings()->SearchWordEdit()->setText(QStringLiteral("OTHERWORD1"));
+        QCOMPARE(Parts(AWin).LocalIpCombo()->currentText(), QStringLiteral("198.18.1.1")); // restored
+        Parts(AWin).LocalIpCombo()->setCurrentText(QStringLiteral("198.18.2.1"));
+        Parts(AWin).SearchSettings()->SearchWordEdit()->setText(QStringLiteral("OTHERWORD1"));
         cfgWrittenEarly = QFile::exists(options.sCfgFile);
         AWin->close();
     });
@@ -199,10 +200,10 @@ void TestWorkbenchApp::boundsComeFromSettingsFile()
         bool ran = false;
         RunWorkbench(options, [&](TfrmMain *AWin) {
             ran = true;
-            QCOMPARE(AWin->LogView()->MaxBytes(), c.bytes);
-            QCOMPARE(AWin->LogView()->MaxLines(), c.lines);
-            QVERIFY(AWin->TrxObject()); // the first show chose the network
-            QCOMPARE(AWin->TrxObject()->MaxDevices(), c.devices);
+            QCOMPARE(Parts(AWin).LogView()->MaxBytes(), c.bytes);
+            QCOMPARE(Parts(AWin).LogView()->MaxLines(), c.lines);
+            QVERIFY(Parts(AWin).TrxObject()); // the first show chose the network
+            QCOMPARE(Parts(AWin).TrxObject()->MaxDevices(), c.devices);
             AWin->close();
         });
         QVERIFY2(ran, c.file.constData());
@@ -245,7 +246,7 @@ void TestWorkbenchApp::handlerErrorsAreReported()
         QVERIFY(!QCoreApplication::sendEvent(&receiver, &ev)); // reported, the program goes on
     }
     const QString line = QStringLiteral("未处理的错误: ") + expected;
-    QTRY_COMPARE(win.LogView()->toPlainText().count(line), 2);
+    QTRY_COMPARE(Parts(win).LogView()->toPlainText().count(line), 2);
     QList<QMessageBox *> boxes;
     for (QWidget *w : QApplication::topLevelWidgets())
         if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible())

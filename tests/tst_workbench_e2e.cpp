@@ -2,6 +2,7 @@
 // namespace, the window on this thread inside the workbench namespace (offscreen). A press on
 // "刷新设备列表" lists every module once per interface it answered on, the reachability probes
 // find them all, and the CAN status reports of the current module reach the monitor.
+#include "MainParts.h"
 #include "SimLauncher.h"
 #include "TestNet.h"
 #include "model/uDevice.h"
@@ -45,16 +46,16 @@ void TestWorkbenchE2e::searchListsEveryModuleAndMonitorsCan()
         win.resize(1400, 900);
         win.show();
         QVERIFY(QTest::qWaitForWindowExposed(&win));
-        QVERIFY(win.TrxObject()); // the first show chose the network transport
+        QVERIFY(Parts(win).TrxObject()); // the first show chose the network transport
 
         // What the grid does on a read: the module becomes current and is talked to.
-        QObject::connect(win.DevList(), &TDevListPanel::readDeviceRequested, &win, [&win](TDevice *ADev) {
-            win.Trx()->SetCurrentDev(ADev);
-            win.Trx()->SendStrToDev(ADev, QStringLiteral("AT+E=ON\r"));
+        QObject::connect(Parts(win).DevList(), &TDevListPanel::readDeviceRequested, &win, [&win](TDevice *ADev) {
+            Parts(win).Trx()->SetCurrentDev(ADev);
+            Parts(win).Trx()->SendStrToDev(ADev, QStringLiteral("AT+E=ON\r"));
         });
 
-        win.SearchButton()->click(); // "刷新设备列表"
-        TDevListModel *model = win.DevList()->Model();
+        Parts(win).SearchButton()->click(); // "刷新设备列表"
+        TDevListModel *model = Parts(win).DevList()->Model();
         QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(), 4, 10000);
         QTest::qWait(300);
         QCOMPARE(model->rowCount(), 4); // no more answers
@@ -67,10 +68,10 @@ void TestWorkbenchE2e::searchListsEveryModuleAndMonitorsCan()
         QCOMPARE(perModule.value(QStringLiteral("198.18.1.2")), 2);
         QCOMPARE(perModule.value(QStringLiteral("198.18.1.3")), 2);
         QCOMPARE(bindings.size(), 2);
-        QVERIFY(win.ActionSearch()->isEnabled()); // enabled again after the wait
+        QVERIFY(Parts(win).ActionSearch()->isEnabled()); // enabled again after the wait
 
         // Every probe answers (root may send ICMP echo in the namespace): no row refused.
-        QVERIFY(win.DevList()->Prober()->WaitForDone(10000));
+        QVERIFY(Parts(win).DevList()->Prober()->WaitForDone(10000));
         QTest::qWait(50);
         for (int r = 0; r < 4; ++r) {
             QVERIFY(model->DevOfRow(r)->PingReply());
@@ -78,19 +79,19 @@ void TestWorkbenchE2e::searchListsEveryModuleAndMonitorsCan()
         }
 
         // A click on the first row ticks it alone and makes it current; its CAN reports arrive.
-        const QRect cell = win.DevList()->View()->visualRect(model->index(0, TDevListModel::colName));
-        QTest::mouseClick(win.DevList()->View()->viewport(), Qt::LeftButton, {}, cell.center());
-        QCOMPARE(win.Trx()->GetCurrentDev(), model->DevOfRow(0));
+        const QRect cell = Parts(win).DevList()->View()->visualRect(model->index(0, TDevListModel::colName));
+        QTest::mouseClick(Parts(win).DevList()->View()->viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(Parts(win).Trx()->GetCurrentDev(), model->DevOfRow(0));
         QVERIFY(model->Ticked(0));
-        TCanMonitor *monitor = win.CanMonitor();
+        TCanMonitor *monitor = Parts(win).CanMonitor();
         QTRY_COMPARE_WITH_TIMEOUT(TCanMonitor::RowText(monitor->Row(0x10)), QStringLiteral("已连接"), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(TCanMonitor::RowText(monitor->Row(0x0C)) != QLatin1String("0"), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(TCanMonitor::RowText(monitor->Row(0x03)), QStringLiteral("溢出"), 5000);
-        win.LogView()->Pane()->Flush();
-        QVERIFY(!win.LogView()->toPlainText().contains(QStringLiteral("收到未知CAN状态上报")));
+        Parts(win).LogView()->Pane()->Flush();
+        QVERIFY(!Parts(win).LogView()->toPlainText().contains(QStringLiteral("收到未知CAN状态上报")));
 
         // A second search empties the list and fills it again; the view lives through it.
-        win.SearchButton()->click();
+        Parts(win).SearchButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(), 4, 10000);
         QVERIFY(!model->Ticked(0));
     }

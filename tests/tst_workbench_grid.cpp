@@ -2,6 +2,7 @@
 // a click on a listed module reads it into the grid, ticks follow into the selection row and the
 // management tool bar, the send box sends to the ticked modules, and a transport switch empties
 // the grid.
+#include "MainParts.h"
 #include "ShownMainWindow.h"
 #include "SimLauncher.h"
 #include "TestCatalogue.h"
@@ -49,17 +50,17 @@ void TestWorkbenchGrid::clickReadsTicksShowSendBoxSends()
         TShownMainWindow shown;
         QVERIFY(shown.Show(cat));
         TfrmMain &win = shown.Win;
-        TParamGrid *grid = win.ParamGrid();
+        TParamGrid *grid = Parts(win).ParamGrid();
         QVERIFY(grid && grid->isVisible());
-        QVERIFY(!win.MgrToolBar()->isVisible());
+        QVERIFY(!Parts(win).MgrToolBar()->isVisible());
 
-        win.SearchButton()->click();
-        TDevListModel *model = win.DevList()->Model();
+        Parts(win).SearchButton()->click();
+        TDevListModel *model = Parts(win).DevList()->Model();
         QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(), 2, 10000);
 
         // A click reads the module: every row answered with the module's values.
-        const QRect cell = win.DevList()->View()->visualRect(model->index(0, TDevListModel::colName));
-        QTest::mouseClick(win.DevList()->View()->viewport(), Qt::LeftButton, {}, cell.center());
+        const QRect cell = Parts(win).DevList()->View()->visualRect(model->index(0, TDevListModel::colName));
+        QTest::mouseClick(Parts(win).DevList()->View()->viewport(), Qt::LeftButton, {}, cell.center());
         TDevice *first = model->DevOfRow(0);
         QCOMPARE(grid->Device(), first);
         QTRY_VERIFY_WITH_TIMEOUT(grid->GridRowByName("cxGrid_Cmd_SOCK")->Style == cxStyleQueryResultSuccess, 10000);
@@ -67,18 +68,18 @@ void TestWorkbenchGrid::clickReadsTicksShowSendBoxSends()
                  QStringLiteral("TCP,10.0.0.9,8899"));
         QVERIFY(grid->isEnabled());
         // The click ticked the row ("自动单选"): one device selected, the tool bar shows.
-        QVERIFY(win.MgrToolBar()->isVisible());
-        QCOMPARE(grid->Model()->index(0, 0).data().toString(), win.Trx()->GetDevsRowCaption());
+        QVERIFY(Parts(win).MgrToolBar()->isVisible());
+        QCOMPARE(grid->Model()->index(0, 0).data().toString(), Parts(win).Trx()->GetDevsRowCaption());
 
         // Both ticked: the selection row follows.
-        win.DevList()->CheckAllDevs(1);
+        Parts(win).DevList()->CheckAllDevs(1);
         QVERIFY(grid->Model()->index(0, 0).data().toString().contains(QStringLiteral("共 2 个设备")));
 
         // The send box reaches both ticked modules (Ctrl+Enter in the box).
         QMap<QString, QStringList> received;
-        connect(win.TrxObject(), &TTrx::textReceived, this,
+        connect(Parts(win).TrxObject(), &TTrx::textReceived, this,
                 [&](TDevice *ADev, const QString &AsText) { received[ADev->DsIp()] << AsText; });
-        QPlainTextEdit *box = win.SendBox()->Edit();
+        QPlainTextEdit *box = Parts(win).SendBox()->Edit();
         box->setPlainText("AT+E=ON");
         box->setFocus();
         QTRY_VERIFY(box->hasFocus());
@@ -89,17 +90,17 @@ void TestWorkbenchGrid::clickReadsTicksShowSendBoxSends()
 
         // "查版本号" asks both.
         received.clear();
-        QTest::mouseClick(win.MgrToolBar()->Button("查版本号"), Qt::LeftButton);
+        QTest::mouseClick(Parts(win).MgrToolBar()->Button("查版本号"), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(received.value("198.18.1.2").join("").contains("+OK=V2.1.7"), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(received.value("198.18.1.3").join("").contains("+OK=V2.1.7"), 5000);
 
         // A new search leaves the rows on screen without their parameters; a switch empties them.
-        win.SearchButton()->click();
+        Parts(win).SearchButton()->click();
         QVERIFY(grid->GridRowByName("cxGrid_Cmd_SOCK"));
         QCOMPARE(grid->Device(), nullptr);
-        win.ActionUseUdp()->trigger();
+        Parts(win).ActionUseUdp()->trigger();
         QVERIFY(grid->Model()->IsEmpty());
-        QVERIFY(!win.MgrToolBar()->isVisible());
+        QVERIFY(!Parts(win).MgrToolBar()->isVisible());
     }
     IniSaveAndFree(dir.filePath("Cfg.ini"));
 }

@@ -3,6 +3,7 @@
 // enters the configuration state, reads the parameters into the grid, edits one value in its
 // editor (saved to the module at once), leaves the configuration state; a fresh serial
 // transceiver then reads the saved value back from the module.
+#include "MainParts.h"
 #include "GridEditor.h"
 #include "Screenshot.h"
 #include "ShownMainWindow.h"
@@ -17,7 +18,6 @@
 #include "ui/uExportGroup.h"
 #include "ui/uLogView.h"
 #include "ui/uMain.h"
-#include "ui/uMainTools.h"
 #include "ui/uSerialSettings.h"
 
 #include <QAction>
@@ -42,7 +42,7 @@ struct TSerialSim
 
 int LogCount(TfrmMain &AWin, const QString &AsText)
 {
-    return int(AWin.LogView()->toPlainText().count(AsText));
+    return int(Parts(AWin).LogView()->toPlainText().count(AsText));
 }
 
 // Visible command rows of the grid whose values the last read did not fill in.
@@ -97,31 +97,31 @@ void TstWorkbenchSerial::readEditSaveThroughTheGrid()
         TShownMainWindow shown;
         QVERIFY(shown.Show(cat));
         TfrmMain &win = shown.Win;
-        TParamGrid *grid = win.ParamGrid();
+        TParamGrid *grid = Parts(win).ParamGrid();
 
         auto openAndRead = [&] {
-            win.ActionUseUart()->trigger();
-            QVERIFY(dynamic_cast<TUartTrx *>(win.TrxObject()));
+            Parts(win).ActionUseUart()->trigger();
+            QVERIFY(dynamic_cast<TUartTrx *>(Parts(win).TrxObject()));
             // The operator types the path into "串口号" (pseudo-terminals are not listed).
-            QLineEdit *port = win.Tools()->SerialSettings()->ComboCommName()->lineEdit();
+            QLineEdit *port = Parts(win).Tools()->SerialSettings()->ComboCommName()->lineEdit();
             QVERIFY(port);
             port->selectAll();
             QTest::keyClicks(port, path);
-            QVERIFY(win.ActionSerialSwitch()->isEnabled());
-            win.ActionSerialSwitch()->trigger();
-            QCOMPARE(win.ActionSerialSwitch()->text(), QStringLiteral("关闭串口"));
-            QVERIFY(win.ActionEnterCfg()->isEnabled() && win.ActionReadParams()->isEnabled());
+            QVERIFY(Parts(win).ActionSerialSwitch()->isEnabled());
+            Parts(win).ActionSerialSwitch()->trigger();
+            QCOMPARE(Parts(win).ActionSerialSwitch()->text(), QStringLiteral("关闭串口"));
+            QVERIFY(Parts(win).ActionEnterCfg()->isEnabled() && Parts(win).ActionReadParams()->isEnabled());
 
-            win.ActionEnterCfg()->trigger();
+            Parts(win).ActionEnterCfg()->trigger();
             // The module answers "a" to "+++" and "+ok" to "a".
-            QTRY_VERIFY2_WITH_TIMEOUT(win.LogView()->toPlainText().contains("+ok"),
-                                      qPrintable(win.LogView()->toPlainText()), 5000);
-            win.ActionReadParams()->trigger();
+            QTRY_VERIFY2_WITH_TIMEOUT(Parts(win).LogView()->toPlainText().contains("+ok"),
+                                      qPrintable(Parts(win).LogView()->toPlainText()), 5000);
+            Parts(win).ActionReadParams()->trigger();
             QTRY_VERIFY_WITH_TIMEOUT(grid->GridRowByName("cxGrid_Cmd_SOCK")
                                          && grid->GridRowByName("cxGrid_Cmd_SOCK")->Style == cxStyleQueryResultSuccess,
                                      10000);
             QTRY_COMPARE_WITH_TIMEOUT(Unanswered(grid), QStringList(), 10000);
-            QCOMPARE(grid->Device(), win.TrxObject()->GetCurrentDev());
+            QCOMPARE(grid->Device(), Parts(win).TrxObject()->GetCurrentDev());
         };
 
         openAndRead();
@@ -136,8 +136,8 @@ void TstWorkbenchSerial::readEditSaveThroughTheGrid()
 
         // Export mode: three rows ticked by clicks on their captions, against the grid's order;
         // the export text lists them in the grid's order with the values read.
-        win.ActionExport()->trigger();
-        QVERIFY(win.Tools()->ExportGroup()->isVisible());
+        Parts(win).ActionExport()->trigger();
+        QVERIFY(Parts(win).Tools()->ExportGroup()->isVisible());
         const QStringList ticked{"SOCK", "NAME", "UART"};
         for (const QString &word : ticked) {
             const QModelIndex cell = grid->Model()->IndexOf(grid->GridRowByName("cxGrid_Cmd_" + word));
@@ -152,11 +152,11 @@ void TstWorkbenchSerial::readEditSaveThroughTheGrid()
         });
         QCOMPARE(expected.count('\n'), 3);
         QVERIFY(expected.contains("AT+SOCK=TCP,10.0.0.9,8899\n"));
-        QCOMPARE(win.Tools()->ExportGroup()->Pane()->toPlainText(), expected);
+        QCOMPARE(Parts(win).Tools()->ExportGroup()->Pane()->toPlainText(), expected);
         if (QByteArray(QTest::currentDataTag()) == "whole answers")
             SaveShot(&win, QStringLiteral("main-export-ticked"));
-        win.ActionExport()->trigger();
-        QVERIFY(!win.Tools()->ExportGroup()->isVisible());
+        Parts(win).ActionExport()->trigger();
+        QVERIFY(!Parts(win).Tools()->ExportGroup()->isVisible());
 
         // One value typed into its editor and committed with Return: saved to the module.
         TParamRowEditor *ed = ClickGridEditor(grid, grid->GridRowByName("cxGrid_Cmd_NAME"), 0);
@@ -170,23 +170,23 @@ void TstWorkbenchSerial::readEditSaveThroughTheGrid()
         QCOMPARE(LogCount(win, QStringLiteral("设置失败-")), 0);
         QCOMPARE(grid->GridRowByName("cxGrid_Cmd_NAME")->Editors.front().ValueText(), QStringLiteral("serial 1"));
 
-        win.ActionLeaveCfg()->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(win.LogView()->toPlainText().contains("AT+ENTM"), 5000);
+        Parts(win).ActionLeaveCfg()->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(Parts(win).LogView()->toPlainText().contains("AT+ENTM"), 5000);
 
         // Read back through a fresh serial transceiver: the switch empties the grid and closes
         // the port, so the value can only come from the module.
-        win.ActionUseUart()->trigger();
+        Parts(win).ActionUseUart()->trigger();
         QVERIFY(grid->Model()->IsEmpty());
-        QCOMPARE(win.ActionSerialSwitch()->text(), QStringLiteral("打开串口"));
+        QCOMPARE(Parts(win).ActionSerialSwitch()->text(), QStringLiteral("打开串口"));
         openAndRead();
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(grid->GridRowByName("cxGrid_Cmd_NAME")->Editors.front().ValueText(), QStringLiteral("serial 1"));
         QCOMPARE(TParamGrid::GetsParamsByGridRow(grid->GridRowByName("cxGrid_Cmd_UART")),
                  QStringLiteral("115200,8N1"));
-        win.ActionLeaveCfg()->trigger();
-        win.ActionSerialSwitch()->trigger();
-        QCOMPARE(win.ActionSerialSwitch()->text(), QStringLiteral("打开串口"));
+        Parts(win).ActionLeaveCfg()->trigger();
+        Parts(win).ActionSerialSwitch()->trigger();
+        QCOMPARE(Parts(win).ActionSerialSwitch()->text(), QStringLiteral("打开串口"));
     }
     IniSaveAndFree(dir.filePath("Cfg.ini"));
 }

@@ -4,7 +4,7 @@
 // step that does not happen ends it with its reason and a non-zero status.
 #include "TestNet.h"
 
-#include "support/uParamFile.h"
+#include "session/uParamFile.h"
 
 #include <QImage>
 #include <QProcess>

@@ -126,20 +126,8 @@
         <translation>%1 failed</translation>
     </message>
     <message>
-        <source>读取参数被拒绝: 正在发送命令或处理回复，请稍后再试</source>
-        <translation>Reading parameters refused: commands are being sent or replies handled, please try again later</translation>
-    </message>
-    <message>
         <source>读取参数</source>
         <translation>Reading parameters</translation>
-    </message>
-    <message>
-        <source>读取参数失败: 参数数据库未打开</source>
-        <translation>Reading parameters failed: the parameter database is not open</translation>
-    </message>
-    <message>
-        <source>读取参数失败: %1</source>
-        <translation>Reading parameters failed: %1</translation>
     </message>
     <message>
         <source>读取分类参数</source>
@@ -148,22 +136,6 @@
     <message>
         <source>显示查询结果</source>
         <translation>Showing query results</translation>
-    </message>
-    <message>
-        <source>查询失败-%1-[%2]</source>
-        <translation>Query failed-%1-[%2]</translation>
-    </message>
-    <message>
-        <source>查询成功-%1-[%2]</source>
-        <translation>Query succeeded-%1-[%2]</translation>
-    </message>
-    <message>
-        <source>设置失败-%1-[%2]</source>
-        <translation>Setting failed-%1-[%2]</translation>
-    </message>
-    <message>
-        <source>设置成功-%1-[%2]</source>
-        <translation>Setting succeeded-%1-[%2]</translation>
     </message>
     <message>
         <source>保存参数</source>
@@ -182,18 +154,6 @@
         <translation>Sending</translation>
     </message>
     <message>
-        <source>未收到回复</source>
-        <translation>no answer received</translation>
-    </message>
-    <message>
-        <source>设置失败-%1-[%2]: %3</source>
-        <translation>Setting failed-%1-[%2]: %3</translation>
-    </message>
-    <message>
-        <source>超时未收到回复</source>
-        <translation>no answer within the time limit</translation>
-    </message>
-    <message>
         <source>含有无法发送的字符 &quot;%1&quot;</source>
         <translation>holds the character &quot;%1&quot;, which cannot be sent</translation>
     </message>
@@ -208,10 +168,6 @@
     <message>
         <source>参数未保存: [%1] 的 %2 未从设备读取, 保存会用默认值覆盖设备的设置; 请先读取参数</source>
         <translation>Parameter not saved: %2 of [%1] not read from the device; saving would overwrite its settings with defaults. Read the parameters first</translation>
-    </message>
-    <message>
-        <source>发送失败</source>
-        <translation>sending failed</translation>
     </message>
 </context>
 <context>
@@ -594,6 +550,45 @@ Path: %3</translation>
 <context>
     <name>uMain</name>
     <message>
+        <source>主分隔条</source>
+        <translation>Main splitter</translation>
+    </message>
+    <message>
+        <source>参数及操作区</source>
+        <translation>Parameters and actions</translation>
+    </message>
+    <message>
+        <source>参数与状态分隔条</source>
+        <translation>Parameters and status splitter</translation>
+    </message>
+    <message>
+        <source>日志</source>
+        <translation>Log</translation>
+    </message>
+    <message>
+        <source>日志分隔条</source>
+        <translation>Log splitter</translation>
+    </message>
+    <message>
+        <source>本机IP</source>
+        <translation>Local IP</translation>
+    </message>
+    <message>
+        <source>搜索设备出错: %1</source>
+        <translation>Searching for devices failed: %1</translation>
+    </message>
+    <message>
+        <source>搜索设备出错</source>
+        <translation>Searching for devices failed</translation>
+    </message>
+    <message>
+        <source>搜索被拒绝: %1</source>
+        <translation>Search refused: %1</translation>
+    </message>
+</context>
+<context>
+    <name>uMainToolBar</name>
+    <message>
         <source>工具栏</source>
         <translation>Tool bar</translation>
     </message>
@@ -645,49 +640,6 @@ Path: %3</translation>
         <source>刷新设备列表 (F5)；设置搜索参数 (Ctrl+F5)</source>
         <translation>Refresh devices (F5); search settings (Ctrl+F5)</translation>
     </message>
-    <message>
-        <source>主分隔条</source>
-        <translation>Main splitter</translation>
-    </message>
-    <message>
-        <source>参数及操作区</source>
-        <translation>Parameters and actions</translation>
-    </message>
-    <message>
-        <source>参数与状态分隔条</source>
-        <translation>Parameters and status splitter</translation>
-    </message>
-    <message>
-        <source>日志</source>
-        <translation>Log</translation>
-    </message>
-    <message>
-        <source>日志分隔条</source>
-        <translation>Log splitter</translation>
-    </message>
-    <message>
-        <source>本机IP</source>
-        <translation>Local IP</translation>
-    </message>
-    <message>
-        <source>搜索设备出错: %1</source>
-        <translation>Searching for devices failed: %1</translation>
-    </message>
-    <message>
-        <source>搜索设备出错</source>
-        <translation>Searching for devices failed</translation>
-    </message>
-    <message>
-        <source>搜索被拒绝: %1</source>
-        <translation>Search refused: %1</translation>
-    </message>
-    <message>
-        <source>切换通信方式</source>
-        <translation>Switching the transport</translation>
-    </message>
-</context>
-<context>
-    <name>uMainTools</name>
     <message>
         <source>设置串口参数</source>
         <translation>Serial port settings</translation>
@@ -744,6 +696,17 @@ Path: %3</translation>
     <message>
         <source>值</source>
         <translation>Value</translation>
+    </message>
+</context>
+<context>
+    <name>uSaveJob</name>
+    <message>
+        <source>发送失败</source>
+        <translation>sending failed</translation>
+    </message>
+    <message>
+        <source>超时未收到回复</source>
+        <translation>no answer within the time limit</translation>
     </message>
 </context>
 <context>
@@ -844,6 +807,49 @@ Path: %3</translation>
     <message>
         <source>流   控</source>
         <translation>Flow control</translation>
+    </message>
+</context>
+<context>
+    <name>uSession</name>
+    <message>
+        <source>切换通信方式</source>
+        <translation>Switching the transport</translation>
+    </message>
+    <message>
+        <source>未收到回复</source>
+        <translation>no answer received</translation>
+    </message>
+    <message>
+        <source>查询失败-%1-[%2]</source>
+        <translation>Query failed-%1-[%2]</translation>
+    </message>
+    <message>
+        <source>查询成功-%1-[%2]</source>
+        <translation>Query succeeded-%1-[%2]</translation>
+    </message>
+    <message>
+        <source>设置失败-%1-[%2]</source>
+        <translation>Setting failed-%1-[%2]</translation>
+    </message>
+    <message>
+        <source>设置成功-%1-[%2]</source>
+        <translation>Setting succeeded-%1-[%2]</translation>
+    </message>
+    <message>
+        <source>读取参数被拒绝: 正在发送命令或处理回复，请稍后再试</source>
+        <translation>Reading parameters refused: commands are being sent or replies handled, please try again later</translation>
+    </message>
+    <message>
+        <source>读取参数失败: 参数数据库未打开</source>
+        <translation>Reading parameters failed: the parameter database is not open</translation>
+    </message>
+    <message>
+        <source>读取参数失败: %1</source>
+        <translation>Reading parameters failed: %1</translation>
+    </message>
+    <message>
+        <source>设置失败-%1-[%2]: %3</source>
+        <translation>Setting failed-%1-[%2]: %3</translation>
     </message>
 </context>
 <context>

@@ -4,7 +4,7 @@
 #include "model/uDevice.h"
 #include "session/uBackupName.h"
 #include "session/uParamSet.h"
-#include "support/uParamFile.h"
+#include "session/uParamFile.h"
 #include "trx/uTRX.h"
 
 #include <QCoreApplication>

@@ -3,7 +3,7 @@
 #include "model/uDevice.h"
 #include "parse/uParseCan.h"
 #include "session/uParamSet.h"
-#include "support/uParamFile.h"
+#include "session/uParamFile.h"
 #include "trx/uTRX.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "session/uParamSet.h"
 
 #include "model/uOrder.h"
-#include "support/uParamFile.h"
+#include "session/uParamFile.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -7,6 +7,7 @@
 
 #include "catalogue/uDmSql.h"
 #include "model/uDevice.h"
+#include "session/uSession.h"
 #include "support/uIniOpt.h"
 #include "support/uPublic.h"
 #include "support/uRichEditCtrl.h"
@@ -31,11 +32,13 @@ TCmdExec::TCmdExec(TParamGrid *AGrid, QObject *AParent) : QObject(AParent), FGri
     FGrid->SetCatalogue(FDm);   // none until SetCatalogue
     connect(FGrid, &TParamGrid::categoryExpanded, this, &TCmdExec::QueryCatgCmds);
     connect(FGrid->Model(), &TParamGridModel::editValueCommitted, this, &TCmdExec::ParamsEditValueChanged);
-    FSaveTimer.setSingleShot(true);
-    connect(&FSaveTimer, &QTimer::timeout, this, &TCmdExec::OnSaveWaitOver);
 }
 
-TCmdExec::~TCmdExec() = default;
+TCmdExec::~TCmdExec()
+{
+    // The read going on is forgotten before the session (possibly our own) goes.
+    FReadJob.reset();
+}
 
 template <class F>
 void TCmdExec::Guarded(const char *AsWhat, F &&AFn)
@@ -57,53 +60,119 @@ void TCmdExec::LogWarn(const QString &AsText)
         FLog->AddWarn(AsText);
 }
 
-void TCmdExec::LogOk(const QString &AsText)
-{
-    if (FLog)
-        FLog->AddOk(AsText);
-}
-
 void TCmdExec::LogHint(const QString &AsText)
 {
     if (FLog)
         FLog->AddHint(AsText);
 }
 
-void TCmdExec::SetCatalogue(TDataModuleSql *ADm)
+void TCmdExec::SetLog(TRichEditCtrl *ALog)
 {
-    FDm = ADm;
-    FGrid->SetCatalogue(ADm);
-    // Read the catalogue's orders once now: the data module keeps them while the file is
-    // unchanged, so the first click on a device does not wait for the query. A failure
-    // here is reported by that read.
-    if (ADm) {
-        TOrders warm;
-        ADm->DefQueryOrders(&warm);
+    FLog = ALog;
+    disconnect(FOwnLogConn);
+    // The window writes its session's lines itself; a session of our own writes here.
+    if (FOwnSession && ALog)
+        FOwnLogConn = connect(FOwnSession, &TSession::logLine, this, [this](int AKind, const QString &AsText) {
+            if (!FLog)
+                return;
+            if (AKind == slWarn)
+                FLog->AddWarn(AsText);
+            else if (AKind == slOk)
+                FLog->AddOk(AsText);
+            else
+                FLog->AddHint(AsText);
+        });
+}
+
+TSession *TCmdExec::Session()
+{
+    if (!FSession) {
+        FOwnSession = new TSession(this);
+        FOwnSession->SetCatalogue(FDm);
+        FOwnSession->SetIniOpt(FOpt);
+        SetSession(FOwnSession);
+        SetLog(FLog);
     }
+    return FSession;
+}
+
+void TCmdExec::SetSession(TSession *ASession)
+{
+    if (ASession == FSession)
+        return;
+    for (const auto &c : FSessionConns)
+        disconnect(c);
+    FSessionConns.clear();
+    FReadJob.reset();
+    if (FOwnSession && ASession != FOwnSession) {
+        disconnect(FOwnLogConn);
+        delete FOwnSession;
+        FOwnSession = nullptr;
+    }
+    FSession = ASession;
+    OnTransceiverChanged(ASession ? ASession->Trx() : nullptr);
+    if (!ASession)
+        return;
+    FSessionConns << connect(ASession, &TSession::queryJudged, this, &TCmdExec::ShowQueryResult)
+                  << connect(ASession, &TSession::saveJudged, this, &TCmdExec::ShowSaveResult)
+                  << connect(ASession, &TSession::saveFailed, this,
+                             [this](const QString &, const QString &AsCmd, const QString &) { MarkSaveFailure(AsCmd); })
+                  // The rows stay on screen; what they refer to is about to go.
+                  << connect(ASession, &TSession::devicesAboutToReset, FGrid, &TParamGrid::ForgetDevice)
+                  << connect(ASession, &TSession::ordersRebuilding, this,
+                             [this](TDevice *ADev) {
+                                 // The grid's editors refer to this device's parameters.
+                                 if (FGrid->Device() == ADev)
+                                     FGrid->ForgetDevice();
+                             })
+                  << connect(ASession, &TSession::transceiverAboutToChange, this, [this] { FGrid->SetTrx(nullptr); })
+                  << connect(ASession, &TSession::transceiverChanged, this, &TCmdExec::OnTransceiverChanged);
 }
 
 void TCmdExec::SetTrx(TTrx *ATrx)
 {
-    // Answers to saves sent through the old transceiver can no longer arrive.
-    if (ATrx != FTrx) {
-        if (ATrx)
-            FailPendingSaves(QCoreApplication::translate("uCmdExec", "未收到回复"));
-        FPendingSaves.clear();
-        FSaveTimer.stop();
+    if (!FOwnSession || FSession != FOwnSession) {
+        if (!ATrx)
+            return;
+        SetSession(nullptr);
+        Session();
     }
-    for (const auto &c : FTrxConns)
-        disconnect(c);
-    FTrxConns.clear();
-    FTrx = ATrx;
+    FOwnSession->UseTrx(ATrx);
+}
+
+TTrx *TCmdExec::Trx() const
+{
+    return FSession ? FSession->Trx() : nullptr;
+}
+
+void TCmdExec::OnTransceiverChanged(TTrx *ATrx)
+{
     FGrid->SetTrx(ATrx);
     if (FMgrBar)
         FMgrBar->setVisible(ATrx && ATrx->GetDevices()->SelectedCount() > 0);
-    if (!ATrx)
-        return;
-    FTrxConns << connect(ATrx, &TTrx::queryJudged, this, &TCmdExec::ShowQueryResult)
-              << connect(ATrx, &TTrx::saveJudged, this, &TCmdExec::ShowSaveResult)
-              << connect(ATrx, &TTrx::devicesAboutToReset, this, &TCmdExec::OnDevicesAboutToReset)
-              << connect(ATrx, &QObject::destroyed, this, [this] { FGrid->SetTrx(nullptr); });
+}
+
+void TCmdExec::SetCatalogue(TDataModuleSql *ADm)
+{
+    FDm = ADm;
+    FGrid->SetCatalogue(ADm);
+    Session()->SetCatalogue(ADm);
+}
+
+void TCmdExec::SetIniOpt(const TIniOpt *AOpt)
+{
+    FOpt = AOpt;
+    Session()->SetIniOpt(AOpt);
+}
+
+void TCmdExec::SetSaveReplyWaitMs(int AiMs)
+{
+    Session()->SetSaveReplyWaitMs(AiMs);
+}
+
+int TCmdExec::PendingSaveCount() const
+{
+    return FSession ? FSession->PendingSaveCount() : 0;
 }
 
 void TCmdExec::SetMgrToolBar(TMgrToolBar *ABar)
@@ -113,7 +182,7 @@ void TCmdExec::SetMgrToolBar(TMgrToolBar *ABar)
         return;
     connect(ABar, &TMgrToolBar::commandClicked, this, &TCmdExec::SendMgrCommand);
     connect(FGrid, &TParamGrid::selectedCountChanged, ABar, [ABar](int AiCount) { ABar->setVisible(AiCount > 0); });
-    ABar->setVisible(FTrx && FTrx->GetDevices()->SelectedCount() > 0);
+    ABar->setVisible(Trx() && Trx()->GetDevices()->SelectedCount() > 0);
 }
 
 void TCmdExec::AttachSendBox(QWidget *ABox, QAbstractButton *AButton, QAction *AAction)
@@ -130,116 +199,37 @@ void TCmdExec::AttachSendBox(QWidget *ABox, QAbstractButton *AButton, QAction *A
         connect(AButton, &QAbstractButton::clicked, AAction, &QAction::trigger);
 }
 
-void TCmdExec::OnDevicesAboutToReset()
+void TCmdExec::MarkSaveFailure(const QString &AsCmd)
 {
-    // The rows stay on screen; what they refer to is about to go, and with it every save
-    // that still waits for its answer.
-    FailPendingSaves(QCoreApplication::translate("uCmdExec", "未收到回复"));
-    FGrid->ForgetDevice();
-}
-
-void TCmdExec::ReportSaveFailure(const QString &AsMac, const QString &AsCmd, const QString &AsWhy)
-{
-    LogWarn(QCoreApplication::translate("uCmdExec", "设置失败-%1-[%2]: %3").arg(AsMac, AsCmd, AsWhy));
     if (TGridRow *row = FGrid->GridRowByName(TQueryOrder::GetCmdRowName(AsCmd)))
         FGrid->Model()->SetStyle(row, cxStyleQueryResultFailure);
 }
 
-void TCmdExec::ForgetPendingSave(const TSaveOrder *AOrder)
-{
-    FPendingSaves.erase(std::remove_if(FPendingSaves.begin(), FPendingSaves.end(),
-                                       [AOrder](const TPendingSave &APending) { return APending.Order == AOrder; }),
-                        FPendingSaves.end());
-    RestartSaveTimer();
-}
-
-void TCmdExec::FailPendingSaves(const QString &AsWhy, const TDevice *ADev)
-{
-    std::vector<TPendingSave> failed;
-    std::vector<TPendingSave> kept;
-    for (TPendingSave &p : FPendingSaves)
-        (ADev && p.Dev != ADev ? kept : failed).push_back(std::move(p));
-    FPendingSaves = std::move(kept);
-    RestartSaveTimer();
-    // Only the texts are used: the devices and orders may be gone already.
-    for (const TPendingSave &p : failed)
-        ReportSaveFailure(p.sMac, p.sCmd, AsWhy);
-}
-
-void TCmdExec::RestartSaveTimer()
-{
-    if (FPendingSaves.empty()) {
-        FSaveTimer.stop();
-        return;
-    }
-    qint64 next = FPendingSaves.front().Due.remainingTime();
-    for (const TPendingSave &p : FPendingSaves)
-        next = std::min(next, p.Due.remainingTime());
-    FSaveTimer.start(int(std::clamp<qint64>(next, 0, FiSaveReplyWaitMs)));
-}
-
-void TCmdExec::OnSaveWaitOver()
-{
-    std::vector<TPendingSave> over;
-    std::vector<TPendingSave> kept;
-    for (TPendingSave &p : FPendingSaves)
-        (p.Due.hasExpired() ? over : kept).push_back(std::move(p));
-    FPendingSaves = std::move(kept);
-    RestartSaveTimer();
-    TDevices *devs = FTrx ? FTrx->GetDevices() : nullptr;
-    for (const TPendingSave &p : over) {
-        // The order still exists (a search or a new read would have reported it already):
-        // it failed. An answer that comes later is still judged and logged.
-        bool alive = false;
-        for (int i = 0; devs && !alive && i < devs->Count(); ++i)
-            if (devs->GetItem(i) == p.Dev)
-                for (int k = 0; !alive && k < p.Dev->Orders()->Count(); ++k)
-                    alive = p.Dev->Orders()->GetItem(k) == p.Order;
-        if (alive)
-            p.Order->SetOrderStatus(osFailure);
-        ReportSaveFailure(p.sMac, p.sCmd, QCoreApplication::translate("uCmdExec", "超时未收到回复"));
-    }
-}
-
 bool TCmdExec::QueryDevParams(TDevice *ADev)
 {
-    if (!FTrx || !ADev)
+    TSession *session = Session();
+    if (!session->Trx() || !ADev)
         return false;
-    if (FTrx->GetIsBusy()) {
-        LogWarn(QCoreApplication::translate("uCmdExec", "读取参数被拒绝: 正在发送命令或处理回复，请稍后再试"));
-        return false;
-    }
     bool ok = false;
-    FGrid->setEnabled(false);
+    QPointer<TCmdExec> self(this);
     QPointer<TParamGrid> grid(FGrid);
-    auto enable = qScopeGuard([grid] {
-        if (grid)
+    bool disabled = false;
+    auto enable = qScopeGuard([&disabled, grid] {
+        if (disabled && grid)
             grid->setEnabled(true);
     });
     Guarded(QT_TRANSLATE_NOOP("uCmdExec", "读取参数"), [&] {
-        if (!FDm) {
-            LogWarn(QCoreApplication::translate("uCmdExec", "读取参数失败: 参数数据库未打开"));
-            return;
-        }
-        // The grid's editors refer to this device's parameters, which are rebuilt now; the
-        // device's saves go with its orders, so their answers can no longer be matched.
-        FailPendingSaves(QCoreApplication::translate("uCmdExec", "未收到回复"), ADev);
-        if (FGrid->Device() == ADev)
-            FGrid->ForgetDevice();
-        QString error;
-        if (!FDm->DefQueryOrders(ADev->Orders(), &error)) {
-            LogWarn(QCoreApplication::translate("uCmdExec", "读取参数失败: %1").arg(error));
-            return;
-        }
-        if (!FGrid->ShowDevParams(ADev, &error)) {
-            LogWarn(QCoreApplication::translate("uCmdExec", "读取参数失败: %1").arg(error));
-            return;
-        }
-        FTrx->SetCurrentDev(ADev);
-        FTrx->SendStrToDev(ADev, QStringLiteral("AT+E=ON\r"));
-        TParamGridModel *model = FGrid->Model();
-        if (!model->IsEmpty()) {
-            TOrders *orders = ADev->Orders();
+        // Once the session has rebuilt the device's orders: the grid shows them, and the commands
+        // in view are the ones read now (the others when their category opens).
+        auto plan = [&](TDevice *ADevice, QString *AsError) {
+            FGrid->setEnabled(false);
+            disabled = true;
+            if (!FGrid->ShowDevParams(ADevice, AsError))
+                return false;
+            TParamGridModel *model = FGrid->Model();
+            if (model->IsEmpty())
+                return true;
+            TOrders *orders = ADevice->Orders();
             QHash<QString, TQueryOrder *> firstByWord; // FindQueryCmd without a scan per row
             for (int i = orders->Count() - 1; i >= 0; --i)
                 if (TQueryOrder *q = OrderAs<TQueryOrder>(orders->GetItem(i)))
@@ -255,13 +245,13 @@ bool TCmdExec::QueryDevParams(TDevice *ADev)
                 if (visible)
                     model->SetStyle(ARow, cxStyleWaitQueryResult);
             });
-            const qint32 maxCount = FOpt ? FOpt->ATMaxSendOrdersCount() : IniOpt ? IniOpt->ATMaxSendOrdersCount() : 1;
-            const qint32 delayMs = FOpt ? FOpt->ATSendOrdersDelayMs() : IniOpt ? IniOpt->ATSendOrdersDelayMs() : 80;
-            // Replies arrive while the batch pumps messages.
-            ok = FTrx->SendOrdersToDev(ADev, orders, quint16(std::clamp<qint32>(maxCount, 0, 65535)), delayMs);
-        } else {
-            ok = true;
-        }
+            return true;
+        };
+        // Replies arrive while the batch handles events.
+        std::unique_ptr<TReadJob> job = session->ReadDevice(ADev, plan);
+        ok = job && job->BatchSent();
+        if (self)
+            FReadJob = std::move(job);
     });
     return ok;
 }
@@ -269,25 +259,28 @@ bool TCmdExec::QueryDevParams(TDevice *ADev)
 void TCmdExec::QueryCatgCmds(TGridRow *ACatgRow)
 {
     Guarded(QT_TRANSLATE_NOOP("uCmdExec", "读取分类参数"), [&] {
-        if (!FTrx || !ACatgRow || FGrid->Model()->IsEmpty())
+        TSession *session = FSession;
+        if (!session || !session->Trx() || !ACatgRow || FGrid->Model()->IsEmpty())
             return;
-        TDevice *dev = FTrx->GetCurrentDev();
+        TDevice *dev = session->CurrentDev();
         if (!dev || FGrid->Device() != dev)
             return; // the device was dropped by a search: read nothing
+        QStringList words;
         std::function<void(TGridRow *)> walk = [&](TGridRow *ARow) {
             for (auto &kid : ARow->Children) {
                 TGridRow *row = kid.get();
                 if (row->IsCommand()) {
-                    TQueryOrder *order = dev->Orders()->FindQueryCmd(TParamGrid::GetsCmdWordByGridRow(row));
-                    if (order && FGrid->GetCmdRowVisiable(row)) {
+                    const QString word = TParamGrid::GetsCmdWordByGridRow(row);
+                    if (dev->Orders()->FindQueryCmd(word) && FGrid->GetCmdRowVisiable(row)) {
                         FGrid->Model()->SetStyle(row, cxStyleWaitQueryResult);
-                        FTrx->SendOrderToDev(dev, order);
+                        words << word;
                     }
                 }
                 walk(row);
             }
         };
         walk(ACatgRow);
+        session->ReadCommands(dev, words);
     });
 }
 
@@ -313,11 +306,9 @@ void TCmdExec::ShowQueryResult(TDevice *ADev, TQueryOrder *AOrder)
             style = cxStyleUnExecuted;
             break;
         case osFailure:
-            LogWarn(QCoreApplication::translate("uCmdExec", "查询失败-%1-[%2]").arg(ADev->DsMac(), AOrder->sCmdWord()));
             style = cxStyleQueryResultFailure;
             break;
         case osSuccess:
-            LogOk(QCoreApplication::translate("uCmdExec", "查询成功-%1-[%2]").arg(ADev->DsMac(), AOrder->sCmdWord()));
             style = cxStyleQueryResultSuccess;
             break;
         case osWaitResult:
@@ -335,18 +326,12 @@ void TCmdExec::ShowQueryResult(TDevice *ADev, TQueryOrder *AOrder)
 
 void TCmdExec::ShowSaveResult(TDevice *ADev, TSaveOrder *AOrder)
 {
-    if (!ADev || !AOrder)
+    if (!ADev || !AOrder || AOrder->OrderStatus() != osSuccess)
         return;
-    ForgetPendingSave(AOrder);
-    if (AOrder->OrderStatus() == osFailure) {
-        LogWarn(QCoreApplication::translate("uCmdExec", "设置失败-%1-[%2]").arg(ADev->DsMac(), AOrder->sCmdWord()));
-    } else if (AOrder->OrderStatus() == osSuccess) {
-        LogOk(QCoreApplication::translate("uCmdExec", "设置成功-%1-[%2]").arg(ADev->DsMac(), AOrder->sCmdWord()));
-        // A save that had been given up for lost was answered after all.
-        TGridRow *row = FGrid->GridRowByName(TQueryOrder::GetCmdRowName(AOrder->sCmdWord()));
-        if (row && row->Style == cxStyleQueryResultFailure)
-            FGrid->Model()->SetStyle(row, cxStyleQueryResultSuccess);
-    }
+    // A save that had been given up for lost was answered after all.
+    TGridRow *row = FGrid->GridRowByName(TQueryOrder::GetCmdRowName(AOrder->sCmdWord()));
+    if (row && row->Style == cxStyleQueryResultFailure)
+        FGrid->Model()->SetStyle(row, cxStyleQueryResultSuccess);
 }
 
 bool TCmdExec::RowSendable(TGridRow *ARow)
@@ -395,38 +380,27 @@ void TCmdExec::ParamsEditValueChanged(TGridRow *ARow, int AiEditor)
             return;
         p->SetParamChanged(e.Value.isNull() ? p->sParamQueried() : e.ValueText());
         LogHint(QStringLiteral("%1[%2]:%3 -> %4").arg(e.sCaption, p->sParamOwnCmd(), p->sParamQueried(), p->sParamChanged()));
-        if (!FTrx)
+        TSession *session = FSession;
+        if (!session || !session->Trx())
             return;
-        const QString cmd = p->sParamOwnCmd();
-        const QString values = TParamGrid::GetsParamsByGridRow(ARow);
-        TDevices *devs = FTrx->GetDevices();
-        for (int i = 0; i < devs->Count(); ++i) {
-            TDevice *dev = devs->GetItem(i);
-            if (!dev->DbChecked())
-                continue;
-            TSaveOrder *save = dev->Orders()->AddSave(cmd, values);
-            // Waiting from before the send: a serial send pumps messages, and the answer may
-            // arrive inside it.
-            const QString mac = dev->DsMac();
-            FPendingSaves.push_back({dev, save, mac, cmd, QDeadlineTimer(FiSaveReplyWaitMs)});
-            RestartSaveTimer();
-            const bool sent = FTrx->SendOrderToDev(dev, save);
-            if (!FTrx)
-                return;
-            if (!sent && std::any_of(FPendingSaves.begin(), FPendingSaves.end(),
-                                     [save](const TPendingSave &APending) { return APending.Order == save; })) {
-                ForgetPendingSave(save);
-                ReportSaveFailure(mac, cmd, QCoreApplication::translate("uCmdExec", "发送失败"));
-            }
-        }
+        // One save per ticked device; its results come back through the session.
+        TSaveJob *job = session->Save(p->sParamOwnCmd(), TParamGrid::GetsParamsByGridRow(ARow), session->SelectedDevices())
+                                .release();
+        if (!job)
+            return;
+        job->setParent(this);
+        if (job->IsFinished())
+            job->deleteLater();
+        else
+            connect(job, &TSaveJob::finished, job, &QObject::deleteLater);
     });
 }
 
 void TCmdExec::SendMgrCommand(const QString &AsAtText)
 {
     Guarded(QT_TRANSLATE_NOOP("uCmdExec", "发送管理命令"), [&] {
-        if (FTrx && !AsAtText.isEmpty())
-            FTrx->SendStrToDevs(AsAtText);
+        if (FSession && !AsAtText.isEmpty())
+            FSession->SendTextToSelected(AsAtText);
     });
 }
 
@@ -500,7 +474,7 @@ void TCmdExec::ActionSendExecute()
     if (!focused || !box)
         return;
     Guarded(QT_TRANSLATE_NOOP("uCmdExec", "发送"), [&] {
-        if (FTrx)
-            FTrx->SendStrToDevs(FreeTextToSend(BoxText(box)));
+        if (FSession)
+            FSession->SendTextToSelected(FreeTextToSend(BoxText(box)));
     });
 }

@@ -1,7 +1,8 @@
-// Command execution of the main window: reading a device's parameters into the grid (the
-// visible commands in batches, the others when their category is expanded), showing the
-// query and save results, saving a committed value to every selected device, the
-// management commands and the free-text send box.
+// Command execution of the parameter grid: what the grid and its buttons ask for goes to the
+// session, and what the session tells comes back onto the grid. Reading a device's parameters
+// (the visible commands in batches, the others when their category is expanded), showing the
+// query and save results, saving a committed value to every selected device, the management
+// commands and the free-text send box.
 #pragma once
 
 #include "support/uRichEditCtrl.h"
@@ -9,13 +10,11 @@
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QDeadlineTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 
-#include <vector>
+#include <memory>
 
 class QWidget;
 class TDataModuleSql;
@@ -23,6 +22,8 @@ class TGridRow;
 class TIniOpt;
 class TMgrToolBar;
 class TParamGrid;
+class TReadJob;
+class TSession;
 
 class TCmdExec : public QObject
 {
@@ -31,15 +32,17 @@ public:
     explicit TCmdExec(TParamGrid *AGrid, QObject *AParent = nullptr);
     ~TCmdExec() override;
 
-    // The transceiver in use (may change on every transport switch; null detaches).
+    // The session the grid works through (not owned; null detaches).
+    void SetSession(TSession *ASession);
+    // Works through a session of its own on this transceiver (a grid used alone); null detaches.
     void SetTrx(TTrx *ATrx);
-    TTrx *Trx() const { return FTrx; }
-    // Where result lines and refusals go.
-    void SetLog(TRichEditCtrl *ALog) { FLog = ALog; }
+    TTrx *Trx() const;
+    // Where refusals go (and, with a session of its own, the session's lines).
+    void SetLog(TRichEditCtrl *ALog);
     // The catalogue (none until set: a read is then refused with a warning) and the batching
-    // settings (by default the application-wide ones).
+    // settings (by default the application-wide ones), for the grid and its session.
     void SetCatalogue(TDataModuleSql *ADm);
-    void SetIniOpt(const TIniOpt *AOpt) { FOpt = AOpt; }
+    void SetIniOpt(const TIniOpt *AOpt);
     // Shown exactly while a device is selected; its buttons send their commands.
     void SetMgrToolBar(TMgrToolBar *ABar);
     // The free-text send box (a QPlainTextEdit, QTextEdit or QLineEdit), its send button and
@@ -65,38 +68,26 @@ public:
     static QString FreeTextToSend(const QString &AsText);
 
     // How long a save waits for its answer before it counts as failed (default 3000 ms).
-    void SetSaveReplyWaitMs(int AiMs) { FiSaveReplyWaitMs = AiMs; }
-    int PendingSaveCount() const { return int(FPendingSaves.size()); }
+    void SetSaveReplyWaitMs(int AiMs);
+    int PendingSaveCount() const;
 
 private:
-    // A save sent and not yet answered.
-    struct TPendingSave
-    {
-        TDevice *Dev;
-        TSaveOrder *Order;
-        QString sMac;
-        QString sCmd;
-        QDeadlineTimer Due;
-    };
-    void ForgetPendingSave(const TSaveOrder *AOrder);
-    // Every pending save (of ADev only, when given) is reported as failed for AsWhy.
-    void FailPendingSaves(const QString &AsWhy, const TDevice *ADev = nullptr);
-    void ReportSaveFailure(const QString &AsMac, const QString &AsCmd, const QString &AsWhy);
-    void OnSaveWaitOver();
-    void RestartSaveTimer();
+    // The session in use: the one set, else one of its own (made on first use).
+    TSession *Session();
+    void OnTransceiverChanged(TTrx *ATrx);
+    void MarkSaveFailure(const QString &AsCmd);
     // The row's values when they may be saved; otherwise the refusal is logged, the
     // editors concerned are marked, and false is returned.
     bool RowSendable(TGridRow *ARow);
 
     void LogWarn(const QString &AsText);
-    void LogOk(const QString &AsText);
     void LogHint(const QString &AsText);
-    void OnDevicesAboutToReset();
     template <class F>
     void Guarded(const char *AsWhat, F &&AFn);
 
     TParamGrid *FGrid;
-    QPointer<TTrx> FTrx;
+    QPointer<TSession> FSession;
+    TSession *FOwnSession = nullptr;
     QPointer<TRichEditCtrl> FLog;
     TDataModuleSql *FDm = nullptr;
     const TIniOpt *FOpt = nullptr;
@@ -104,8 +95,7 @@ private:
     QPointer<QWidget> FSendBox;
     QPointer<QAbstractButton> FSendButton;
     QPointer<QAction> FSendAction;
-    QList<QMetaObject::Connection> FTrxConns;
-    std::vector<TPendingSave> FPendingSaves;
-    QTimer FSaveTimer;
-    int FiSaveReplyWaitMs = 3000;
+    QList<QMetaObject::Connection> FSessionConns;
+    QMetaObject::Connection FOwnLogConn;
+    std::unique_ptr<TReadJob> FReadJob;
 };

@@ -4,7 +4,8 @@
 
 #include "uFileGroupStyle.h"
 
-#include "support/uParamFile.h"
+#include "session/uParamFile.h"
+#include "session/uSession.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -42,10 +43,7 @@ TExportGroup::TExportGroup(QWidget *AParent) : QGroupBox(QCoreApplication::trans
 
 QString TExportGroup::ExportText(const QList<QPair<QString, QString>> &ACmds)
 {
-    QString text;
-    for (const auto &cmd : ACmds)
-        text += TParamFile::ExportLine(cmd.first, cmd.second);
-    return text;
+    return TSession::ExportText(ACmds);
 }
 
 void TExportGroup::SetExportText(const QString &AsText)

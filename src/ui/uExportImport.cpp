@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 
 #include "uExportGroup.h"
+#include "uIdleUpdate.h"
 #include "uImportGroup.h"
+#include "uParamGrid.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -30,9 +32,7 @@ TExportImport::TExportImport(TExportGroup *AExport, TImportGroup *AImport, QWidg
     connect(FActionExport, &QAction::toggled, this, &TExportImport::ActionExportExecute);
     connect(FActionImport, &QAction::toggled, this, &TExportImport::ActionImportExecute);
 
-    FIdleTimer.setInterval(cIdleUpdateMs);
-    connect(&FIdleTimer, &QTimer::timeout, this, &TExportImport::ActionExportUpdate);
-    FIdleTimer.start();
+    TIdleUpdate::Follow(this, [this] { ActionExportUpdate(); });
     ActionExportUpdate();
 }
 
@@ -40,6 +40,19 @@ void TExportImport::SetGrid(const TrExportGrid &AGrid)
 {
     FGrid = AGrid;
     ActionExportUpdate();
+}
+
+TrExportGrid TExportImport::GridOf(TParamGrid *AGrid)
+{
+    QPointer<TParamGrid> grid(AGrid);
+    TrExportGrid hooks;
+    hooks.RowCount = [grid] { return grid ? grid->Model()->RowTotal() : 0; };
+    hooks.RowSelectStatus = [grid](int AiStatus) {
+        if (grid)
+            grid->GridRowSelectStatus(AiStatus);
+    };
+    hooks.TickedRows = [grid] { return grid ? grid->TickedRows() : QList<QPair<QString, QString>>(); };
+    return hooks;
 }
 
 bool TExportImport::ExportMode() const

@@ -1,13 +1,13 @@
 #pragma once
 // The press-and-stay pair "导出"/"导入" (at most one down) and what each mode shows: the export
 // group with the ticked grid rows' save commands, or the import group in place of the parameter
-// group. The grid is reached through a few calls so that it can be any parameter grid.
+// group. The grid is reached through a few calls so that it can be any parameter grid. The
+// buttons follow the grid on every idle update (TIdleUpdate).
 
 #include <QList>
 #include <QObject>
 #include <QPair>
 #include <QPointer>
-#include <QTimer>
 
 #include <functional>
 
@@ -16,6 +16,7 @@ class QActionGroup;
 class QWidget;
 class TExportGroup;
 class TImportGroup;
+class TParamGrid;
 
 struct TrExportGrid {
     // Rows of the grid (the selection row counts as one).
@@ -30,13 +31,14 @@ class TExportImport : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr int cIdleUpdateMs = 200;
-
     // The actions are the tool bar's (made here when null); AParamGroup is hidden in import mode.
     TExportImport(TExportGroup *AExport, TImportGroup *AImport, QWidget *AParamGroup,
                   QAction *AActionExport = nullptr, QAction *AActionImport = nullptr, QObject *AParent = nullptr);
 
     void SetGrid(const TrExportGrid &AGrid);
+    // The export's view of a parameter grid: rows, marks and the ticked command rows in grid
+    // order (the first editor carries the ticked mark).
+    static TrExportGrid GridOf(TParamGrid *AGrid);
 
     QAction *ActionExport() const { return FActionExport; }
     QAction *ActionImport() const { return FActionImport; }
@@ -62,5 +64,4 @@ private:
     QActionGroup *FGroup;
     TrExportGrid FGrid;
     bool FbMarks = false;
-    QTimer FIdleTimer;
 };

@@ -4,6 +4,7 @@
 
 #include "fwup/uFwUpSvr.h"
 #include "model/uDevice.h"
+#include "session/uSession.h"
 #include "support/uIniFwUp.h"
 
 TFwUpWindows::TFwUpWindows(QWidget *AMainWindow, TLogPane *AMainLogPane, QObject *AParent)
@@ -41,8 +42,13 @@ TFrmDevFwUp *TFwUpWindows::OpenForDevice(const TDevice *ADev)
 {
     if (!ADev)
         return nullptr;
-    return Open(IniFwUp ? IniFwUp->FwUpPath() : QString(), ADev->DsMac(), ADev->BindPeerIP(), ADev->BindIP(),
-                ADev->BindIndex());
+    return OpenForTarget(TSession::UpgradeTarget(ADev));
+}
+
+TFrmDevFwUp *TFwUpWindows::OpenForTarget(const TrUpgradeTarget &ATarget)
+{
+    return Open(IniFwUp ? IniFwUp->FwUpPath() : QString(), ATarget.sMac, ATarget.sDevIp, ATarget.sLocalIp,
+                ATarget.iBindingIndex);
 }
 
 TFrmDevFwUp *TFwUpWindows::Open(const QString &AsFile, const QString &AsMac, const QString &AsDevIp,

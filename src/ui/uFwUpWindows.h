@@ -15,6 +15,7 @@ class QWidget;
 class TDevice;
 class TFrmDevFwUp;
 class TLogPane;
+struct TrUpgradeTarget;
 
 class TFwUpWindows : public QObject
 {
@@ -37,6 +38,7 @@ public:
     TFrmDevFwUp *ActionFwUpExecute();
     // The device pop-up's "固件升级": that module's MAC and address and the binding it answered on.
     TFrmDevFwUp *OpenForDevice(const TDevice *ADev);
+    TFrmDevFwUp *OpenForTarget(const TrUpgradeTarget &ATarget);
 
     // The windows open now, oldest first.
     QList<TFrmDevFwUp *> Windows() const;

@@ -4,9 +4,9 @@
 #include "uFileGroupStyle.h"
 #include "uUiColours.h"
 
+#include "session/uParamFile.h"
+#include "session/uSession.h"
 #include "support/uHostUtils.h"
-#include "support/uIniOpt.h"
-#include "support/uParamFile.h"
 #include "trx/uTRX.h"
 
 #include <QCoreApplication>
@@ -52,15 +52,36 @@ TImportGroup::TImportGroup(QWidget *AParent) : QGroupBox(QCoreApplication::trans
     connect(FButtonLoad, &QPushButton::clicked, this, [this] { ActionLoadFileExecute(); });
 }
 
+TImportGroup::~TImportGroup() = default;
+
+void TImportGroup::SetSession(TSession *ASession)
+{
+    disconnect(FSessionConn);
+    if (FOwnSession && ASession != FOwnSession) {
+        delete FOwnSession;
+        FOwnSession = nullptr;
+    }
+    FSession = ASession;
+    if (ASession)
+        FSessionConn = connect(ASession, &TSession::transceiverChanged, this, &TImportGroup::UpdateCaption);
+    UpdateCaption();
+}
+
 void TImportGroup::SetTrx(TTrx *ATrx)
 {
-    FTrx = ATrx;
-    UpdateCaption();
+    if (!FOwnSession || FSession != FOwnSession) {
+        if (!ATrx)
+            return;
+        FOwnSession = new TSession(this);
+        SetSession(FOwnSession);
+    }
+    FOwnSession->UseTrx(ATrx);
 }
 
 void TImportGroup::UpdateCaption()
 {
-    const QString caption = FTrx ? FTrx->GetDevsRowCaption() : QString();
+    TTrx *trx = FSession ? FSession->Trx() : nullptr;
+    const QString caption = trx ? trx->GetDevsRowCaption() : QString();
     FLabelCaption->setText(caption);
     FLabelCaption->setAccessibleName(caption);
 }
@@ -92,37 +113,20 @@ bool TImportGroup::LoadFile(const QString &AsFileName)
 
 int TImportGroup::ActionLoadFileExecute()
 {
-    if (FbSending || !FTrx)
+    if (FbSending || !FSession || !FSession->Trx())
         return 0;
-    const QStringList packets = TParamFile::PackLines(TParamFile::SplitLines(FPane->toPlainText()),
-                                                      IniOpt ? IniOpt->ATMaxSendBufLen() : 2);
-    const int delayMs = IniOpt ? IniOpt->ATSendOrdersDelayMs() : 0;
+    TrImportOptions options;
+    options.Delay = FDelay;
     FbSending = true;
     FButtonLoad->setEnabled(false);
-    // Events run during the pauses. The import is one batch: the transceiver counts as busy
-    // until it ends, so the transport cannot be switched under it; this group may still go.
-    TTrx::TBusyGuard busy(FTrx);
+    // Events run during the pauses; the session's import holds the transceiver busy until it
+    // ends, so the transport cannot be switched under it. This group may still go.
     QPointer<TImportGroup> self(this);
-    int sent = 0;
-    TParamFile::SendPackets(
-        packets,
-        [&](const QString &AsPacket) {
-            if (self && self->FTrx) {
-                self->FTrx->SendStrToDevs(AsPacket);
-                ++sent;
-            }
-        },
-        [&] {
-            if (!self)
-                return;
-            if (FDelay)
-                FDelay(delayMs);
-            else if (delayMs > 0)
-                DelayPumping(delayMs);
-            else
-                QCoreApplication::processEvents();   // no pause, but the window stays responsive
-        });
+    std::unique_ptr<TImportJob> job = FSession->Import(TParamFile::SplitLines(FPane->toPlainText()),
+                                                       FSession->SelectedDevices(), options);
+    const int sent = job ? job->PacketsSent() : 0;
     if (self) {
+        FJob = std::move(job);
         FbSending = false;
         FButtonLoad->setEnabled(true);
     }

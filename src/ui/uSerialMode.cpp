@@ -2,9 +2,10 @@
 
 #include <QCoreApplication>
 
+#include "uIdleUpdate.h"
 #include "uSerialSettings.h"
 
-#include "support/uHostUtils.h"
+#include "session/uSession.h"
 #include "trx/uUartTrx.h"
 
 #include <QAction>
@@ -33,9 +34,7 @@ TSerialMode::TSerialMode(TSerialSettings *ASettings, QAction *AActionUartOpen, Q
     if (FSettings)
         connect(FSettings, &TSerialSettings::paramsChanged, this, &TSerialMode::ApplyUartParams);
 
-    FIdleTimer.setInterval(cIdleUpdateMs);
-    connect(&FIdleTimer, &QTimer::timeout, this, &TSerialMode::UpdateActions);
-    FIdleTimer.start();
+    TIdleUpdate::Follow(this, [this] { UpdateActions(); });
     UpdateActions();
 }
 
@@ -47,62 +46,66 @@ QAction *TSerialMode::OrMake(QAction *AAction, const QString &AsText)
     return a;
 }
 
+void TSerialMode::SetSession(TSession *ASession)
+{
+    disconnect(FSessionConn);
+    if (FOwnSession && ASession != FOwnSession) {
+        delete FOwnSession;
+        FOwnSession = nullptr;
+    }
+    FSession = ASession;
+    if (ASession)
+        FSessionConn = connect(ASession, &TSession::transceiverChanged, this, [this] { UpdateActions(); });
+    ApplyUartParams();
+    UpdateActions();
+}
+
 void TSerialMode::SetTrx(TTrx *ATrx)
 {
-    FTrx = ATrx;
-    if (Uart())
-        ApplyUartParams();
-    UpdateActions();
+    if (!FOwnSession || FSession != FOwnSession) {
+        if (!ATrx)
+            return;
+        FOwnSession = new TSession(this);
+        SetSession(FOwnSession);
+    }
+    FOwnSession->UseTrx(ATrx);
 }
 
 TUartTrx *TSerialMode::Uart() const
 {
-    return dynamic_cast<TUartTrx *>(FTrx.data());
+    return FSession && FSession->Transport() == tpSerial ? dynamic_cast<TUartTrx *>(FSession->Trx()) : nullptr;
 }
 
 void TSerialMode::ApplyUartParams()
 {
-    if (TUartTrx *uart = Uart(); uart && FSettings)
-        uart->SetTrxParam(std::any(FSettings->OpenComParams()));
+    if (FSession && FSettings)
+        FSession->SetSerialParams(FSettings->OpenComParams());
 }
 
 bool TSerialMode::ActionUartOpenExecute()
 {
     ApplyUartParams();
-    TUartTrx *uart = Uart();
-    const bool ok = uart && uart->SetIsActive(true);   // a failure is logged by the port
+    const bool ok = Uart() && FSession->SetOpen(true);   // a failure is logged by the port
     UpdateActions();
     return ok;
 }
 
 bool TSerialMode::ActionUartCloseExecute()
 {
-    TUartTrx *uart = Uart();
-    const bool ok = uart && uart->SetIsActive(false);
+    const bool ok = Uart() && FSession->SetOpen(false);
     UpdateActions();
     return ok;
 }
 
 bool TSerialMode::ActionEnCfgExecute()
 {
-    if (FbInEnCfg || !Uart())
-        return false;   // pressed again during its own wait
-    FbInEnCfg = true;
-    // "+++", the pause and "a" are one sequence: the transceiver counts as busy throughout.
-    TTrx::TBusyGuard busy(Uart());
-    bool ok = Uart()->SendStrToDev(nullptr, QStringLiteral("+++"));
-    if (ok) {
-        DelayPumping(cEnCfgWaitMs);
-        // The transport may have been switched during the wait.
-        ok = Uart() && Uart()->SendStrToDev(nullptr, QStringLiteral("a"));
-    }
-    FbInEnCfg = false;
-    return ok;
+    // "+++", 300 ms, "a"; refused when pressed again during its own wait.
+    return Uart() && FSession->EnterConfig();
 }
 
 bool TSerialMode::ActionEntmExecute()
 {
-    return Uart() && Uart()->SendStrToDev(nullptr, QStringLiteral("AT+ENTM\r"));
+    return Uart() && FSession->LeaveConfig();
 }
 
 void TSerialMode::ActionUartQueryExecute()

@@ -1,17 +1,18 @@
 #pragma once
 // Serial mode of the main window: the port switch "打开串口"/"关闭串口", "进入配置状态",
-// "读取参数" and "退出配置状态", and handing the serial settings to the serial transceiver.
-// The switch and the three commands follow the port's state on every idle update (a short
-// timer), so a port that vanished while open turns the switch back by itself.
+// "读取参数" and "退出配置状态" run the session's serial operations, and the serial settings go to
+// the session (for the serial transceiver in use and every later one). The switch and the three
+// commands follow the port's state on every idle update (TIdleUpdate), so a port that vanished
+// while open turns the switch back by itself.
 
 #include "model/uDevice.h"
 
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 
 class QAction;
 class TSerialSettings;
+class TSession;
 class TTrx;
 class TUartTrx;
 
@@ -20,7 +21,6 @@ class TSerialMode : public QObject
     Q_OBJECT
 public:
     static constexpr int cEnCfgWaitMs = 300;
-    static constexpr int cIdleUpdateMs = 200;
 
     // The actions are the tool bar's (made here when null). ASettings is the drop-down panel.
     TSerialMode(TSerialSettings *ASettings, QAction *AActionUartOpen = nullptr, QAction *AActionEnCfg = nullptr,
@@ -31,12 +31,14 @@ public:
     QAction *ActionUartQuery() const { return FActionUartQuery; }
     QAction *ActionEntm() const { return FActionEntm; }
 
-    // The transceiver in use after a transport switch; only a serial one is driven. A new
-    // serial transceiver gets the settings at once (ApplyUartParams).
+    // The session whose serial transport is driven (not owned); the settings go to it at once.
+    void SetSession(TSession *ASession);
+    // Works through a session of its own on this transceiver (the mode used alone); only a
+    // serial one is driven. A new serial transceiver gets the settings at once.
     void SetTrx(TTrx *ATrx);
     TUartTrx *Uart() const;
 
-    // Hands the drop-down's settings to the serial transceiver, if there is one.
+    // Hands the drop-down's settings to the session (and its serial transceiver).
     void ApplyUartParams();
     // Opening and closing; true when the port reached the state.
     bool ActionUartOpenExecute();
@@ -63,7 +65,7 @@ private:
     QAction *FActionEnCfg;
     QAction *FActionUartQuery;
     QAction *FActionEntm;
-    QPointer<TTrx> FTrx;
-    bool FbInEnCfg = false;
-    QTimer FIdleTimer;
+    QPointer<TSession> FSession;
+    TSession *FOwnSession = nullptr;
+    QMetaObject::Connection FSessionConn;
 };

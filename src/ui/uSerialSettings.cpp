@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "uDropDownCombo.h"
+#include "uSoftCfg.h"
 
 #include <QFormLayout>
 #include <QLabel>
@@ -101,24 +102,12 @@ void TSerialSettings::FillChoiceLists(const QString &AsParity, const QString &As
     Select(FComboFC, fc, qMax(0, int(fc.indexOf(AsFc))));
 }
 
-void TSerialSettings::RestoreTexts(const QMap<QString, QString> &ATexts)
+void TSerialSettings::RegisterTexts(TSoftCfg *ACfg)
 {
-    {
-        const QSignalBlocker b1(FComboCommName), b2(FComboBaud);
-        FComboCommName->setEditText(ATexts.value(FComboCommName->objectName()));
-        FComboBaud->setCurrentText(ATexts.value(FComboBaud->objectName(), QStringLiteral("115200")));
-    }
-    FillChoiceLists(ATexts.value(FComboParity->objectName()), ATexts.value(FComboByteSize->objectName()),
-                    ATexts.value(FComboStopBits->objectName()), ATexts.value(FComboFC->objectName()));
-    Q_EMIT paramsChanged();
-}
-
-QMap<QString, QString> TSerialSettings::StoredTexts() const
-{
-    QMap<QString, QString> texts;
+    if (!ACfg)
+        return;
     for (QComboBox *c : Combos())
-        texts.insert(c->objectName(), c->currentText());
-    return texts;
+        ACfg->Register(c->objectName(), c);
 }
 
 TrOpenCom TSerialSettings::OpenComParams() const

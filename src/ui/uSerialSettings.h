@@ -1,16 +1,16 @@
 #pragma once
 // The serial settings drop-down "设置串口参数": six combo boxes for the port name, baud rate,
-// parity, data bits, stop bits and flow control. Their texts are stored between runs
-// (StoredTexts / RestoreTexts, keyed by the combo boxes' object names); a stored text that names
-// no choice is replaced by the default item.
+// parity, data bits, stop bits and flow control. Their texts are kept between runs in the
+// window's store of control texts (RegisterTexts, keyed by the combo boxes' object names); a
+// stored text that names no choice leaves the default item.
 
 #include "trx/uCommChoices.h"
 
 #include <QFrame>
-#include <QMap>
 
 class QComboBox;
 class TDropDownCombo;
+class TSoftCfg;
 
 class TSerialSettings : public QFrame
 {
@@ -20,11 +20,10 @@ public:
 
     explicit TSerialSettings(QWidget *AParent = nullptr);
 
-    // Restores stored texts (missing keys keep the defaults), then fills the choice lists: a
-    // text that names no parity, data-bit, stop-bit or flow choice gives way to the default.
-    void RestoreTexts(const QMap<QString, QString> &ATexts);
-    // The six texts under their combo boxes' object names, for the window's stored settings.
-    QMap<QString, QString> StoredTexts() const;
+    // Shows the stored texts of the six boxes (missing keys keep the defaults; a text that names
+    // no parity, data-bit, stop-bit or flow choice leaves the default) and keeps the store
+    // following every change.
+    void RegisterTexts(TSoftCfg *ACfg);
 
     // The settings record built from the texts (ApplyUartParams): a baud text that is not a
     // number gives 115200.

@@ -172,11 +172,11 @@ int RunWorkbench(const TrWorkbenchOptions &AOptions, const std::function<void(Tf
 
     auto window = std::make_unique<TfrmMain>(&softCfg);
     // The log's bounds: see TLogView::ciDefMaxLines and ciDefMaxBytes.
-    window->LogView()->SetMaxLines(
-        cfg.ReadInteger(QStringLiteral("Log"), QStringLiteral("MaxLines"), int(TLogView::ciDefMaxLines)));
-    window->LogView()->SetMaxBytes(qint64(cfg.ReadInteger(QStringLiteral("Log"), QStringLiteral("MaxMiB"),
-                                                          int(TLogView::ciDefMaxBytes / (1024 * 1024))))
-                                   * 1024 * 1024);
+    window->SetLogBounds(
+        cfg.ReadInteger(QStringLiteral("Log"), QStringLiteral("MaxLines"), int(TLogView::ciDefMaxLines)),
+        qint64(cfg.ReadInteger(QStringLiteral("Log"), QStringLiteral("MaxMiB"),
+                               int(TLogView::ciDefMaxBytes / (1024 * 1024))))
+            * 1024 * 1024);
     // 4. The catalogue, after the window.
     auto catalogue = std::make_unique<TDataModuleSql>();
     if (!catalogue->DataModuleCreate(&error))

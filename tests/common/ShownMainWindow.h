@@ -4,7 +4,7 @@
 //
 //   TShownMainWindow m;
 //   QVERIFY(m.Show(catalogueFile));
-//   m.Win.SearchButton()->click();
+//   Parts(m.Win).SearchButton()->click();
 #include "catalogue/uDmSql.h"
 #include "ui/uMain.h"
 

@@ -1,18 +1,18 @@
-// vireo-cli get / set / send: search, find the named device, then read its parameters,
-// save values, or send raw text, exactly as the workbench does.
+// vireo-cli get / set / send / export: search, find the named device, then read its
+// parameters, save values, send raw text, or write what was read as a parameter file, through
+// the same session operations as the workbench.
 #include "cli_command.h"
 #include "cli_serial.h"
 #include "cli_session.h"
 
 #include "catalogue/uDmSql.h"
-#include "support/uAppFiles.h"
 #include "model/uDevice.h"
 #include "parse/uParseCan.h"
+#include "session/uParamFile.h"
+#include "session/uSession.h"
+#include "support/uAppFiles.h"
 #include "support/uIniOpt.h"
-#include "support/uParamFile.h"
 #include "support/uPublic.h"
-#include "trx/uUartTrx.h"
-#include "trx/uUdpTrx.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -24,8 +24,6 @@
 #include <QJsonObject>
 
 namespace {
-
-const QString csEchoOn = QStringLiteral("AT+E=ON\r");
 
 // A TARGET found by search, or --serial PORT for the one module on a serial port.
 void AddTargetOptions(QCommandLineParser &AParser)
@@ -127,15 +125,15 @@ int FindDevice(TCliSession &ASession, TDevice **ADev)
     return ceOk;
 }
 
-// The transceiver and device a command works on.
+// The session and device a command works on.
 struct TCliTarget
 {
     std::unique_ptr<TCliSession> udp;
     std::unique_ptr<CliSerialSession> serial;
-    ISend *trx = nullptr;
+    TSession *session = nullptr;
     TDevice *dev = nullptr;
 
-    QString LastError() const { return serial ? serial->lastError() : udp->Trx().UdpSvr()->LastError(); }
+    QString LastError() const { return session->LastError(); }
 };
 
 // Over the network: search and find TARGET. Over --serial: open the port; its one device.
@@ -145,7 +143,7 @@ int OpenTarget(CliContext &ACtx, TCliTarget *ATarget)
         ATarget->udp = std::make_unique<TCliSession>(ACtx);
         if (const int rc = FindDevice(*ATarget->udp, &ATarget->dev))
             return rc;
-        ATarget->trx = &ATarget->udp->Trx();
+        ATarget->session = &ATarget->udp->Session();
         return ceOk;
     }
     if (!IniOpt) {
@@ -156,8 +154,8 @@ int OpenTarget(CliContext &ACtx, TCliTarget *ATarget)
     QString error;
     if (!ATarget->serial->open(ACtx, &error))
         return cliFail(error.startsWith(QLatin1String("--")) ? ceUsage : ceFailed, error);
-    ATarget->trx = &ATarget->serial->trx();
-    ATarget->dev = ATarget->trx->GetCurrentDev();
+    ATarget->session = &ATarget->serial->session();
+    ATarget->dev = ATarget->session->CurrentDev();
     return ceOk;
 }
 
@@ -171,42 +169,36 @@ QString CataloguePath(const QCommandLineParser &AParser)
 // Reads the commands named after the target (all catalogue commands when none is named)
 // as the workbench does: the device's orders rebuilt from the catalogue, echo on, then the
 // batches of Cfg.ini. Waits for the replies up to the timeout.
-int ReadParams(CliContext &ACtx, const QString &AsVerb, TCliTarget *ATarget)
+int ReadParams(CliContext &ACtx, const QString &AsVerb, TCliTarget *ATarget, TDataModuleSql *ACatalogue)
 {
     if (ACtx.args.size() < TargetArgs(ACtx))
         return cliFail(ceUsage, QStringLiteral("%1 needs a TARGET (MAC or IP address) or --serial PORT").arg(AsVerb));
-    TDataModuleSql catalogue;
     QString error;
-    if (!catalogue.SetDatabase(CataloguePath(ACtx.parser), &error))
+    if (!ACatalogue->SetDatabase(CataloguePath(ACtx.parser), &error))
         return cliFail(ceFailed, QStringLiteral("catalogue: %1").arg(error));
     if (const int rc = OpenTarget(ACtx, ATarget))
         return rc;
-    TDevice *dev = ATarget->dev;
+    TSession &session = *ATarget->session;
+    session.SetCatalogue(ACatalogue);
 
     // A word the catalogue lacks is read as well.
-    TOrders *orders = dev->Orders();
-    if (!catalogue.DefQueryOrders(orders, &error))
-        return cliFail(ceFailed, QStringLiteral("catalogue: %1").arg(error));
     const QStringList wanted = ACtx.args.mid(TargetArgs(ACtx));
-    for (const QString &w : wanted)
-        if (!orders->FindQueryCmd(w))
-            orders->AddQuery(w);
-    for (int i = 0; i < orders->Count(); ++i)
-        if (auto *q = OrderAs<TQueryOrder>(orders->GetItem(i)))
-            q->SetExpand(wanted.isEmpty() || wanted.contains(q->sCmdWord()));
-
-    ISend &trx = *ATarget->trx;
-    bool sent = trx.SendStrToDev(dev, csEchoOn);
-    sent = trx.SendOrdersToDev(dev, orders, quint16(qBound(0, IniOpt->ATMaxSendOrdersCount(), 65535)),
-                               IniOpt->ATSendOrdersDelayMs()) && sent;
-    if (!sent)
-        return cliFail(ceFailed, QStringLiteral("send failed: %1").arg(ATarget->LastError()));
-    TCliSession::WaitUntil([&] {
+    auto plan = [&wanted](TDevice *ADev, QString *) {
+        TOrders *orders = ADev->Orders();
+        for (const QString &w : wanted)
+            if (!orders->FindQueryCmd(w))
+                orders->AddQuery(w);
         for (int i = 0; i < orders->Count(); ++i)
-            if (orders->GetItem(i)->OrderStatus() == osWaitResult)
-                return false;
+            if (auto *q = OrderAs<TQueryOrder>(orders->GetItem(i)))
+                q->SetExpand(wanted.isEmpty() || wanted.contains(q->sCmdWord()));
         return true;
-    }, ACtx.timeoutMs);
+    };
+    const std::unique_ptr<TReadJob> job = session.ReadDevice(ATarget->dev, plan, ACtx.timeoutMs, &error);
+    if (!job)
+        return cliFail(ceFailed, QStringLiteral("catalogue: %1").arg(error));
+    if (!job->EchoSent() || !job->BatchSent())
+        return cliFail(ceFailed, QStringLiteral("send failed: %1").arg(ATarget->LastError()));
+    TCliSession::WaitUntil([&] { return job->IsFinished(); }, ACtx.timeoutMs);
     return ceOk;
 }
 
@@ -219,8 +211,9 @@ QString ReadValues(const TQueryOrder *AOrder)
 
 int RunGet(CliContext &ACtx)
 {
+    TDataModuleSql catalogue;
     TCliTarget target;
-    if (const int rc = ReadParams(ACtx, QStringLiteral("get"), &target))
+    if (const int rc = ReadParams(ACtx, QStringLiteral("get"), &target, &catalogue))
         return rc;
     TOrders *orders = target.dev->Orders();
 
@@ -253,13 +246,13 @@ int RunGet(CliContext &ACtx)
 // catalogue's order; commands that did not read are left out and make the status 3.
 int RunExport(CliContext &ACtx)
 {
+    TDataModuleSql catalogue;
     TCliTarget target;
-    if (const int rc = ReadParams(ACtx, QStringLiteral("export"), &target))
+    if (const int rc = ReadParams(ACtx, QStringLiteral("export"), &target, &catalogue))
         return rc;
     const TOrders *orders = target.dev->Orders();
-    QString text;
+    QList<QPair<QString, QString>> read;
     QStringList failed;
-    int written = 0;
     for (int i = 0; i < orders->Count(); ++i) {
         const auto *q = OrderAs<TQueryOrder>(orders->GetItem(i));
         if (!q || !q->bExpand())
@@ -268,9 +261,10 @@ int RunExport(CliContext &ACtx)
             failed << QStringLiteral("%1 %2 %3").arg(q->sCmdWord(), StatusText(q), Printable(q->sNewRcv())).trimmed();
             continue;
         }
-        text += TParamFile::ExportLine(q->sCmdWord(), ReadValues(q));
-        ++written;
+        read.append({q->sCmdWord(), ReadValues(q)});
     }
+    const QString text = TSession::ExportText(read);
+    const int written = int(read.size());
     const QString file = ACtx.parser.isSet("output")
                              ? ACtx.parser.value("output")
                              : QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss")) + ".txt";
@@ -311,33 +305,39 @@ int RunSet(CliContext &ACtx)
     if (const int rc = OpenTarget(ACtx, &target))
         return rc;
     TDevice *dev = target.dev;
-    ISend &trx = *target.trx;
-    QList<TSaveOrder *> orders;
-    for (const auto &s : saves)
-        orders << dev->Orders()->AddSave(s.first, s.second);
-    // Echo on, then each value set as one save order, as the parameter grid sends them.
-    bool sent = trx.SendStrToDev(dev, csEchoOn);
-    for (TSaveOrder *o : orders)
-        sent = trx.SendOrderToDev(dev, o) && sent;
+    TSession &session = *target.session;
+    session.SetSaveReplyWaitMs(ACtx.timeoutMs);
+    // Echo on, then each value set as one save, as the parameter grid saves them.
+    bool sent = session.SendEchoOn(dev);
+    std::vector<std::unique_ptr<TSaveJob>> jobs;
+    for (const auto &s : saves) {
+        jobs.push_back(session.Save(s.first, s.second, {dev}));
+        for (const TrSaveResult &r : jobs.back()->Results())
+            sent = sent && r.Result != srNotSent;
+    }
     if (!sent)
         return cliFail(ceFailed, QStringLiteral("send failed: %1").arg(target.LastError()));
     TCliSession::WaitUntil([&] {
-        for (TSaveOrder *o : orders)
-            if (o->OrderStatus() == osUnExecuted)
+        for (const auto &job : jobs)
+            if (!job->IsFinished())
                 return false;
         return true;
     }, ACtx.timeoutMs);
     bool allOk = true;
     QJsonArray list;
-    for (TSaveOrder *o : orders) {
-        if (o->OrderStatus() == osUnExecuted)
-            o->SetOrderStatus(osWaitResult); // reported as "no reply"
-        allOk = allOk && o->OrderStatus() == osSuccess;
+    for (const auto &job : jobs) {
+        if (!job->IsFinished())
+            job->Fail(srNoReply, QString()); // reported as "no reply"
+        const TrSaveResult r = job->Results().value(0);
+        const QString status = r.Result == srOk ? QStringLiteral("ok")
+                               : r.Result == srFailed ? QStringLiteral("failed")
+                                                      : QStringLiteral("no reply");
+        allOk = allOk && r.Result == srOk;
+        const QString reply = r.Order ? r.Order->sNewRcv() : QString();
         if (ACtx.json)
-            list.append(QJsonObject{{"cmd", o->sCmdWord()}, {"status", StatusText(o)}, {"reply", o->sNewRcv()}});
+            list.append(QJsonObject{{"cmd", job->sCmd()}, {"status", status}, {"reply", reply}});
         else
-            cliOut(QStringLiteral("%1 %2 %3").arg(o->sCmdWord(), StatusText(o),
-                                                  o->OrderStatus() == osFailure ? Printable(o->sNewRcv()) : QString())
+            cliOut(QStringLiteral("%1 %2 %3").arg(job->sCmd(), status, r.Result == srFailed ? Printable(reply) : QString())
                        .trimmed());
     }
     if (ACtx.json)
@@ -364,16 +364,18 @@ int RunSend(CliContext &ACtx)
         received += AText;
         ++datagrams;
     };
+    QMetaObject::Connection tap;
     if (target.serial)
         target.serial->setOnText(onText);
     else
-        target.udp->Trx().RegisterOnRcvText([&](TDevice *ADev, const QString &AText) {
-            // Status reports are not answers: a module that reports every few hundred
-            // milliseconds would otherwise never look quiet.
-            if (ADev == dev && !TCanStatusParse::IsCanPacket(AText))
-                onText(AText);
-        });
-    if (!target.trx->SendStrToDev(dev, text))
+        tap = QObject::connect(target.session, &TSession::textReceived, target.session,
+                               [&](TDevice *ADev, const QString &AText) {
+                                   // Status reports are not answers: a module that reports every
+                                   // few hundred milliseconds would otherwise never look quiet.
+                                   if (ADev == dev && !TCanStatusParse::IsCanPacket(AText))
+                                       onText(AText);
+                               });
+    if (!target.session->SendText({dev}, text))
         return cliFail(ceFailed, QStringLiteral("send failed: %1").arg(target.LastError()));
     // Everything that comes back until the timeout, or until the device has been quiet
     // for a moment after its first answer.
@@ -386,7 +388,7 @@ int RunSend(CliContext &ACtx)
     if (target.serial)
         target.serial->setOnText(nullptr);
     else
-        target.udp->Trx().RegisterOnRcvText(nullptr);
+        QObject::disconnect(tap);
     if (ACtx.json)
         cliOut(QString::fromUtf8(QJsonDocument(QJsonObject{{"sent", text}, {"reply", received}})
                                      .toJson(QJsonDocument::Compact)));

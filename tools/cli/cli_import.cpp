@@ -1,59 +1,35 @@
-// vireo-cli import: sends a parameter file to modules as the window's import does (packets of
-// at most AT/MaxSendBufLen characters, the AT/SendOrdersDelayMs pause between packets), and
-// reports for every module and line whether the module answered "+OK".
+// vireo-cli import: sends a parameter file to modules through the session's import, as the
+// window's import does (packets of at most AT/MaxSendBufLen characters, the AT/SendOrdersDelayMs
+// pause between packets), and reports for every module and line whether the module answered
+// "+OK".
 //
-// To tell the replies apart, echo is switched on first (as before a read) and every line of
-// the form AT+WORD=VALUES is followed as a save order; other non-empty lines are sent but not
-// judged ("sent").
+// To tell the replies apart the import is followed: echo is switched on first (as before a
+// read) and every line of the form AT+WORD=VALUES is followed as a save order; other non-empty
+// lines are sent but not judged ("sent").
 #include "cli_command.h"
 #include "cli_session.h"
 
 #include "model/uDevice.h"
-#include "support/uHostUtils.h"
-#include "support/uIniOpt.h"
-#include "support/uParamFile.h"
-#include "trx/uUdpTrx.h"
+#include "session/uParamFile.h"
+#include "session/uSession.h"
 
 #include <QCommandLineParser>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <map>
 
 namespace {
 
-struct TLineResult
+QString StatusOf(const TrImportLine &ALine)
 {
-    int iLine = 0;           // from 1
-    QString sText;
-    TSaveOrder *Order = nullptr;  // null: not judged
-};
-
-QString StatusOf(const TLineResult &ALine)
-{
-    if (ALine.sText.isEmpty())
-        return QStringLiteral("empty");
-    if (!ALine.Order)
-        return QStringLiteral("sent");
-    switch (ALine.Order->OrderStatus()) {
-    case osSuccess: return QStringLiteral("ok");
-    case osFailure: return QStringLiteral("failed");
+    switch (ALine.Status) {
+    case ilEmpty: return QStringLiteral("empty");
+    case ilSent: return QStringLiteral("sent");
+    case ilOk: return QStringLiteral("ok");
+    case ilFailed: return QStringLiteral("failed");
     default: return QStringLiteral("no reply");
     }
-}
-
-// "AT+WORD=VALUES" split into word and values; false for any other line.
-bool SplitSaveLine(const QString &AsLine, QString *AsWord, QString *AsValues)
-{
-    if (!AsLine.startsWith(QLatin1String("AT+")))
-        return false;
-    const int eq = AsLine.indexOf(u'=');
-    if (eq <= 3)
-        return false;
-    *AsWord = AsLine.mid(3, eq - 3);
-    *AsValues = AsLine.mid(eq + 1);
-    return true;
 }
 
 int Run(CliContext &ACtx)
@@ -77,8 +53,6 @@ int Run(CliContext &ACtx)
         return cliFail(ceFailed, error);
     // Every target must have answered before anything is sent.
     TDevices *devs = session.Trx().GetDevices();
-    for (int i = 0; i < devs->Count(); ++i)
-        devs->GetItem(i)->SetDbChecked(false);
     QList<TDevice *> targets;
     for (const QString &t : ACtx.args.mid(1)) {
         TDevice *dev = session.FindTarget(t);
@@ -87,56 +61,25 @@ int Run(CliContext &ACtx)
                                          .arg(t).arg(devs->Count()));
         if (!targets.contains(dev))
             targets << dev;
-        dev->SetDbChecked(true);
     }
 
-    std::map<TDevice *, QList<TLineResult>> results;
-    for (TDevice *dev : targets) {
-        TOrders *orders = dev->Orders();
-        orders->Clear();
-        QList<TLineResult> &list = results[dev];
-        for (int i = 0; i < lines.size(); ++i) {
-            TLineResult r{i + 1, lines.at(i), nullptr};
-            QString word, values;
-            if (SplitSaveLine(r.sText, &word, &values)) {
-                r.Order = orders->AddSave(word, values);
-                r.Order->SetOrderStatus(osWaitResult);
-            }
-            list << r;
-        }
-    }
-
-    TUdpTrx &trx = session.Trx();
-    bool sent = true;
-    for (TDevice *dev : targets)
-        sent = trx.SendStrToDev(dev, QStringLiteral("AT+E=ON\r")) && sent;
-    const int delayMs = IniOpt->ATSendOrdersDelayMs();
-    TParamFile::SendPackets(
-        TParamFile::PackLines(lines, IniOpt->ATMaxSendBufLen()),
-        [&](const QString &APacket) { sent = trx.SendStrToDevs(APacket) && sent; },
-        [&] {
-            if (delayMs > 0)
-                DelayPumping(delayMs);
-        });
-    if (!sent)
-        return cliFail(ceFailed, QStringLiteral("send failed: %1").arg(trx.UdpSvr()->LastError()));
-    TCliSession::WaitUntil([&] {
-        for (const auto &entry : results)
-            for (const TLineResult &r : entry.second)
-                if (r.Order && r.Order->OrderStatus() == osWaitResult)
-                    return false;
-        return true;
-    }, ACtx.timeoutMs);
+    TrImportOptions options;
+    options.bFollow = true;
+    options.iWaitMs = ACtx.timeoutMs;
+    const std::unique_ptr<TImportJob> job = session.Session().Import(lines, targets, options);
+    if (!job || !job->AllSent())
+        return cliFail(ceFailed, QStringLiteral("send failed: %1").arg(session.Session().LastError()));
+    TCliSession::WaitUntil([&] { return job->IsFinished(); }, ACtx.timeoutMs);
 
     bool allOk = true;
     QJsonArray modules;
     for (TDevice *dev : targets) {
         QJsonArray jsLines;
-        for (const TLineResult &r : results[dev]) {
+        for (const TrImportLine &r : job->Lines(dev)) {
             const QString status = StatusOf(r);
             const bool failed = status == QLatin1String("failed") || status == QLatin1String("no reply");
             allOk = allOk && !failed;
-            const QString reply = r.Order && r.Order->OrderStatus() == osFailure ? r.Order->sNewRcv().trimmed() : QString();
+            const QString reply = r.Status == ilFailed ? r.sReply : QString();
             if (ACtx.json)
                 jsLines.append(QJsonObject{{"line", r.iLine}, {"text", r.sText}, {"status", status}, {"reply", reply}});
             else

@@ -89,12 +89,17 @@ CliSerialSession::CliSerialSession() = default;
 
 CliSerialSession::~CliSerialSession()
 {
-    if (m_trx)
-        m_trx->SetIsActive(false);
-    m_trx.reset();
+    if (m_session)
+        m_session->SetOpen(false);
+    m_session.reset();
     if (m_pane)
         m_pane->Flush();
     m_pane.reset();
+}
+
+TUartTrx &CliSerialSession::trx()
+{
+    return *static_cast<TUartTrx *>(m_session->Trx());
 }
 
 bool CliSerialSession::open(CliContext &ctx, QString *error)
@@ -102,11 +107,13 @@ bool CliSerialSession::open(CliContext &ctx, QString *error)
     TrOpenCom param;
     if (!cliSerialParam(ctx.parser, &param, error))
         return false;
-    m_trx = std::make_unique<TUartTrx>();
     m_pane = MakeCliLogPane(ctx.log);
-    m_trx->CreatLogCtrl(m_pane.get());
+    m_session = std::make_unique<TSession>();
+    m_session->SetTrafficPane(m_pane.get());
+    m_session->SetSerialParams(param);
+    m_session->SwitchTransport(tpSerial);
     // Keep the raw text too, for commands that show what the module answered.
-    TCommCtrl *comm = m_trx->Comm();
+    TCommCtrl *comm = trx().Comm();
     TReceiveDataEvent parse = comm->OnMyRcvData();
     comm->SetOnMyRcvData([this, parse](QObject *sender, const char *buf, quint16 len) {
         const QString text = BufToStr(buf, len);
@@ -116,8 +123,7 @@ bool CliSerialSession::open(CliContext &ctx, QString *error)
         if (parse)
             parse(sender, buf, len);
     });
-    m_trx->SetTrxParam(param);
-    if (!m_trx->SetIsActive(true)) {
+    if (!m_session->SetOpen(true)) {
         *error = QStringLiteral("cannot open serial port %1: %2")
                      .arg(QString::fromLocal8Bit(param.sComName), comm->LastError());
         return false;
@@ -127,11 +133,7 @@ bool CliSerialSession::open(CliContext &ctx, QString *error)
 
 QString CliSerialSession::lastError() const
 {
-    if (!m_trx || !m_trx->Comm())
-        return QStringLiteral("no serial port");
-    if (!m_trx->GetIsActive())
-        return QStringLiteral("serial port %1 is not open").arg(m_trx->Comm()->CommName());
-    return m_trx->Comm()->LastError();
+    return m_session ? m_session->LastError() : QStringLiteral("no serial port");
 }
 
 QString CliSerialSession::takeReceived()

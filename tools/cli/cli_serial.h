@@ -1,8 +1,9 @@
 // The serial transport of vireo-cli: options that name a serial port and its line settings in
-// place of a TARGET address, and a session that opens the port through the serial transceiver
-// exactly as the window does.
+// place of a TARGET address, and a session on the serial transport that opens the port exactly
+// as the window does.
 #pragma once
 
+#include "session/uSession.h"
 #include "trx/uCommChoices.h"
 
 #include <QString>
@@ -20,8 +21,8 @@ bool cliSerialRequested(const QCommandLineParser &p);
 // Reads the options into a settings record; false with a reason for a bad value.
 bool cliSerialParam(const QCommandLineParser &p, TrOpenCom *out, QString *error);
 
-// One open serial port with its transceiver. The traffic log goes to standard error (only
-// warnings without --log).
+// One open serial port: a session on the serial transport. The traffic log goes to standard
+// error (only warnings without --log).
 class CliSerialSession
 {
 public:
@@ -32,7 +33,8 @@ public:
 
     // Applies the options and opens the port; false with a reason.
     bool open(CliContext &ctx, QString *error);
-    TUartTrx &trx() { return *m_trx; }
+    TSession &session() { return *m_session; }
+    TUartTrx &trx();
     // Everything received since the last call (raw bytes as text, one character per byte).
     QString takeReceived();
     // Called with every received chunk as text.
@@ -43,6 +45,6 @@ public:
 private:
     std::unique_ptr<TLogPane> m_pane;
     std::function<void(const QString &)> m_onText;
-    std::unique_ptr<TUartTrx> m_trx;
+    std::unique_ptr<TSession> m_session;
     QString m_received;
 };

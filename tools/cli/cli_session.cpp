@@ -8,7 +8,6 @@
 #include "support/uIniSearch.h"
 #include "support/uPublic.h"
 #include "support/uRichEditCtrl.h"
-#include "trx/uUdpTrx.h"
 
 #include <QCommandLineParser>
 #include <QDeadlineTimer>
@@ -85,13 +84,16 @@ TCliSession::TCliSession(CliContext &ACtx) : FCtx(ACtx)
         IniSearch->LoadFromFile(GetCfgFileName());
     }
     FPane = MakeCliLogPane(FCtx.log);
-    FTrx = std::make_unique<TUdpTrx>();
-    FLog = FTrx->CreatLogCtrl(FPane.get());
+    FSession = std::make_unique<TSession>();
+    FSession->SetTrafficPane(FPane.get());
+    FSession->SwitchTransport(tpNetwork);
+    FLog = FSession->TrafficLog();
     // Modules with status reports on send them between their replies; taken here, they
     // never count as the reply of the order echoed before them.
-    FTrx->RegisterOnCanStatus([this](TDevice *ADev, quint8 ACanCmd, quint32 ACanValue) {
-        HandleCanStatus(ADev, ACanCmd, ACanValue);
-    });
+    QObject::connect(FSession.get(), &TSession::canStatus, FSession.get(),
+                     [this](TDevice *ADev, quint8 ACanCmd, quint32 ACanValue) {
+                         HandleCanStatus(ADev, ACanCmd, ACanValue);
+                     });
 }
 
 void TCliSession::HandleCanStatus(TDevice *ADev, quint8 ACanCmd, quint32 ACanValue)
@@ -114,7 +116,7 @@ void TCliSession::HandleCanStatus(TDevice *ADev, quint8 ACanCmd, quint32 ACanVal
 
 TCliSession::~TCliSession()
 {
-    FTrx.reset();
+    FSession.reset();
     if (FPane)
         FPane->Flush();
 }
@@ -142,31 +144,23 @@ bool TCliSession::Prepare(QString *AsError)
     param._sSearchWord = word;
     param._iSearchPort = quint16(port);
     param._iMaxDevices = IniSearch->SearchMaxDevices();
-    FTrx->SetTrxParam(param);
+    FSession->SetUdpParams(param);
     return true;
 }
 
 bool TCliSession::SearchAndWait(QString *AsError)
 {
-    const bool ok = FTrx->Search();
-    if (!ok) {
+    if (!FSession->Search(FiWaitMs)) {
         FPane->Flush();
-        *AsError = QStringLiteral("search failed: %1").arg(FTrx->UdpSvr()->LastError());
+        *AsError = QStringLiteral("search failed: %1").arg(FSession->LastError());
         return false;
     }
-    DelayPumping(FiWaitMs);
     return true;
 }
 
 TDevice *TCliSession::FindTarget(const QString &ATarget) const
 {
-    TDevices *devs = FTrx->GetDevices();
-    for (int i = 0; i < devs->Count(); ++i) {
-        TDevice *d = devs->GetItem(i);
-        if (d->DsMac().compare(ATarget, Qt::CaseInsensitive) == 0 || d->DsIp() == ATarget)
-            return d;
-    }
-    return nullptr;
+    return FSession->FindDevice(ATarget);
 }
 
 bool TCliSession::WaitUntil(const std::function<bool()> &APred, int AiMs)

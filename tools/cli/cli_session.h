@@ -1,9 +1,12 @@
-// What every network subcommand of the companion shares: the UDP transceiver with its
-// traffic log on standard error, the settings of Cfg.ini, the search and its wait, and
-// finding the device a command names.
+// What every network subcommand of the companion shares: a session on the network transport
+// with its traffic log on standard error, the settings of Cfg.ini, the search and its wait,
+// and finding the device a command names. The operations themselves are the session's, the
+// same the window runs.
 #pragma once
 
 #include "cli_command.h"
+
+#include "session/uSession.h"
 
 #include <QString>
 
@@ -43,13 +46,14 @@ public:
     using TCanReport = std::function<void(TDevice *ADev, quint8 ACanCmd, quint32 ACanValue)>;
     void SetOnCanStatus(TCanReport AReport) { FOnCanStatus = std::move(AReport); }
 
-    TUdpTrx &Trx() { return *FTrx; }
+    TSession &Session() { return *FSession; }
+    TUdpTrx &Trx() { return *FSession->UdpTrx(); }
     CliContext &Ctx() { return FCtx; }
 
 private:
     CliContext &FCtx;
     std::unique_ptr<TLogPane> FPane;
-    std::unique_ptr<TUdpTrx> FTrx;
+    std::unique_ptr<TSession> FSession;
     int FiWaitMs = 500;
     TRichEditCtrl *FLog = nullptr;
     TCanReport FOnCanStatus;

@@ -1,15 +1,13 @@
 // enter-config / leave-config: switch the module on a serial port between transparent mode and
-// its configuration state, as the window's buttons do ("+++", 300 ms, "a"; "AT+ENTM").
+// its configuration state through the session, as the window's buttons do ("+++", 300 ms, "a";
+// "AT+ENTM").
 #include "cli_command.h"
 #include "cli_serial.h"
-#include "support/uHostUtils.h"
-#include "trx/uUartTrx.h"
+#include "session/uSession.h"
 
 #include <QCommandLineParser>
 
 namespace {
-
-constexpr int EnterPauseMs = 300;
 
 // Shows the module's answer with control characters visible.
 QString visible(const QString &text)
@@ -28,7 +26,7 @@ QString visible(const QString &text)
     return out;
 }
 
-int runSteps(CliContext &ctx, const QStringList &texts, const QString &doneText)
+int runSteps(CliContext &ctx, bool (TSession::*step)(), const QString &doneText)
 {
     if (!ctx.args.isEmpty())
         return cliFail(ceUsage, QStringLiteral("unexpected argument %1").arg(ctx.args.first()));
@@ -38,12 +36,8 @@ int runSteps(CliContext &ctx, const QStringList &texts, const QString &doneText)
     QString error;
     if (!session.open(ctx, &error))
         return cliFail(error.startsWith(QLatin1String("--")) ? ceUsage : ceFailed, error);
-    for (int i = 0; i < texts.size(); ++i) {
-        if (i > 0)
-            DelayPumping(EnterPauseMs);
-        if (!session.trx().SendStrToDev(nullptr, texts.at(i)))
-            return cliFail(ceFailed, QStringLiteral("send failed"));
-    }
+    if (!(session.session().*step)())
+        return cliFail(ceFailed, QStringLiteral("send failed"));
     const QString answer = session.takeReceived();
     if (answer.isEmpty())
         return cliFail(ceFailed, doneText + QStringLiteral(", but the module did not answer"));
@@ -53,12 +47,12 @@ int runSteps(CliContext &ctx, const QStringList &texts, const QString &doneText)
 
 int runEnter(CliContext &ctx)
 {
-    return runSteps(ctx, {QStringLiteral("+++"), QStringLiteral("a")}, QStringLiteral("sent +++ and a"));
+    return runSteps(ctx, &TSession::EnterConfig, QStringLiteral("sent +++ and a"));
 }
 
 int runLeave(CliContext &ctx)
 {
-    return runSteps(ctx, {QStringLiteral("AT+ENTM\r")}, QStringLiteral("sent AT+ENTM"));
+    return runSteps(ctx, &TSession::LeaveConfig, QStringLiteral("sent AT+ENTM"));
 }
 
 const CliCommandRegistrar regEnter({QStringLiteral("enter-config"),

@@ -10,7 +10,6 @@
 #include "support/uIniFwUp.h"
 #include "support/uLogPane.h"
 #include "support/uPublic.h"
-#include "trx/uUdpTrx.h"
 
 #include <QCommandLineParser>
 #include <QEventLoop>
@@ -80,11 +79,12 @@ int Run(CliContext &ACtx)
         const TDevice *d = session->FindTarget(ACtx.args.first());
         if (!d)
             return cliFail(ceFailed, QStringLiteral("no module %1 answered the search").arg(ACtx.args.first()));
-        mac = d->DsMac();
-        devIp = d->BindPeerIP();
+        const TrUpgradeTarget target = TSession::UpgradeTarget(d);
+        mac = target.sMac;
+        devIp = target.sDevIp;
         if (localIp.isEmpty()) {
-            localIp = d->BindIP();
-            bindingIndex = d->BindIndex();
+            localIp = target.sLocalIp;
+            bindingIndex = target.iBindingIndex;
         }
     }
     if (!IsMac(mac, QString()))

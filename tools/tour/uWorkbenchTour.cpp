@@ -1,15 +1,15 @@
+#include "MainParts.h"
 #include "uWorkbenchTour.h"
 
 #include "model/uDevice.h"
 #include "support/uLogPane.h"
-#include "support/uParamFile.h"
+#include "session/uParamFile.h"
 #include "uDevListModel.h"
 #include "uDevListPanel.h"
 #include "uExportGroup.h"
 #include "uExportImport.h"
 #include "uLogView.h"
 #include "uMain.h"
-#include "uMainTools.h"
 #include "uParamGrid.h"
 #include "uParamGridModel.h"
 #include "uReachProbe.h"
@@ -54,7 +54,7 @@ bool TWorkbenchTour::Run()
     QDir().mkpath(FOptions.sOutDir);
     FMain->showNormal();
     FMain->resize(FOptions.iWidth, FOptions.iHeight);
-    if (!WaitFor([this] { return FMain->isVisible() && FMain->TrxObject(); }, QStringLiteral("the window did not come up")))
+    if (!WaitFor([this] { return FMain->isVisible() && Parts(FMain).TrxObject(); }, QStringLiteral("the window did not come up")))
         return false;
     return StepSearch() && StepRead() && StepEdit() && StepExport() && (FOptions.sSerialPort.isEmpty() || StepSerial());
 }
@@ -62,11 +62,11 @@ bool TWorkbenchTour::Run()
 bool TWorkbenchTour::StepSearch()
 {
     Say(QStringLiteral("search: pressing \"刷新设备列表\""));
-    FMain->SearchButton()->click();
-    TDevListModel *model = FMain->DevList()->Model();
+    Parts(FMain).SearchButton()->click();
+    TDevListModel *model = Parts(FMain).DevList()->Model();
     if (!WaitFor([&] { return model->rowCount() >= FOptions.iExpectRows; }, QStringLiteral("search")))
         return Fail(QStringLiteral("the search listed %1 rows, %2 expected").arg(model->rowCount()).arg(FOptions.iExpectRows));
-    if (!FMain->DevList()->Prober()->WaitForDone(FOptions.iStepTimeoutMs))
+    if (!Parts(FMain).DevList()->Prober()->WaitForDone(FOptions.iStepTimeoutMs))
         return Fail(QStringLiteral("the reachability probes did not end"));
     WaitFor([] { return false; }, QString()); // let the probes' outcomes reach the rows
     for (int r = 0; r < model->rowCount(); ++r) {
@@ -81,11 +81,11 @@ bool TWorkbenchTour::StepSearch()
 
 bool TWorkbenchTour::StepRead()
 {
-    TDevListModel *model = FMain->DevList()->Model();
+    TDevListModel *model = Parts(FMain).DevList()->Model();
     FDev = model->DevOfRow(0);
     Say(QStringLiteral("read: clicking %1 (%2)").arg(FDev->DsIp(), FDev->DsMac()));
     ClickDevRow(0);
-    if (!WaitFor([&] { return FMain->ParamGrid()->Device() == FDev; },
+    if (!WaitFor([&] { return Parts(FMain).ParamGrid()->Device() == FDev; },
                  QStringLiteral("the click did not read the module into the grid")))
         return false;
     if (!WaitFor([&] { return AllAnswered(csReadCmds); }, QStringLiteral("the module's answers did not reach the grid (%1)")
@@ -103,8 +103,8 @@ bool TWorkbenchTour::StepEdit()
     FsNewMid = QStringLiteral("tour-%1").arg(QDateTime::currentDateTime().toString(QStringLiteral("hhmmss")));
     Say(QStringLiteral("edit: %1 %2 -> %3, saved to the ticked module")
             .arg(csEditCmd, TParamGrid::GetsParamsByGridRow(row), FsNewMid));
-    FMain->ParamGrid()->scrollTo(FMain->ParamGrid()->Model()->IndexOf(row));
-    FMain->ParamGrid()->Model()->CommitEditorValue(row, 0, FsNewMid);
+    Parts(FMain).ParamGrid()->scrollTo(Parts(FMain).ParamGrid()->Model()->IndexOf(row));
+    Parts(FMain).ParamGrid()->Model()->CommitEditorValue(row, 0, FsNewMid);
     const QString saved = QStringLiteral("设置成功-%1-[%2]").arg(FDev->DsMac(), csEditCmd);
     if (!WaitFor([&] { return LogText().contains(saved); },
                  QStringLiteral("the module did not confirm the save (no \"%1\" in the log)").arg(saved)))
@@ -117,9 +117,9 @@ bool TWorkbenchTour::StepEdit()
 bool TWorkbenchTour::StepExport()
 {
     Say(QStringLiteral("export: pressing \"导出\", ticking %1").arg(csExportCmds.join(QStringLiteral(", "))));
-    FMain->ActionExport()->trigger();
-    TExportGroup *group = FMain->Tools()->ExportGroup();
-    if (!WaitFor([&] { return FMain->ActionExport()->isChecked() && group->isVisible(); },
+    Parts(FMain).ActionExport()->trigger();
+    TExportGroup *group = Parts(FMain).Tools()->ExportGroup();
+    if (!WaitFor([&] { return Parts(FMain).ActionExport()->isChecked() && group->isVisible(); },
                  QStringLiteral("\"导出\" did not show the export group")))
         return false;
     for (const QString &w : csExportCmds)
@@ -152,7 +152,7 @@ bool TWorkbenchTour::StepExport()
     for (const QString &line : text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
         Say(QStringLiteral("    %1").arg(line));
     Shot(QStringLiteral("export"));
-    FMain->ActionExport()->trigger(); // leave export mode
+    Parts(FMain).ActionExport()->trigger(); // leave export mode
     return true;
 }
 
@@ -160,14 +160,14 @@ bool TWorkbenchTour::StepSerial()
 {
     Say(QStringLiteral("serial: \"通过串口操作\", port %1, \"打开串口\", \"进入配置状态\", \"读取参数\"")
             .arg(FOptions.sSerialPort));
-    FMain->ActionUseUart()->trigger();
-    TMainTools *tools = FMain->Tools();
-    tools->SerialSettings()->ComboCommName()->setEditText(FOptions.sSerialPort);
-    if (!tools->SerialMode()->ActionUartOpenExecute())
+    Parts(FMain).ActionUseUart()->trigger();
+    const TMainParts tools = Parts(FMain);
+    tools.SerialSettings()->ComboCommName()->setEditText(FOptions.sSerialPort);
+    if (!tools.SerialMode()->ActionUartOpenExecute())
         return Fail(QStringLiteral("the serial port %1 did not open").arg(FOptions.sSerialPort));
-    if (!tools->SerialMode()->ActionEnCfgExecute())
+    if (!tools.SerialMode()->ActionEnCfgExecute())
         return Fail(QStringLiteral("\"进入配置状态\" failed"));
-    tools->SerialMode()->ActionUartQuery()->trigger();
+    tools.SerialMode()->ActionUartQuery()->trigger();
     if (!WaitFor([&] { return AllAnswered(csReadCmds); },
                  QStringLiteral("the serial module's answers did not reach the grid (%1)")
                      .arg(csReadCmds.join(QStringLiteral(", ")))))
@@ -175,8 +175,8 @@ bool TWorkbenchTour::StepSerial()
     for (const QString &w : csReadCmds)
         Say(QStringLiteral("  %1 = %2").arg(w, TParamGrid::GetsParamsByGridRow(Row(w))));
     Shot(QStringLiteral("serial"));
-    tools->SerialMode()->ActionEntmExecute();
-    tools->SerialMode()->ActionUartCloseExecute();
+    tools.SerialMode()->ActionEntmExecute();
+    tools.SerialMode()->ActionUartCloseExecute();
     return true;
 }
 
@@ -186,7 +186,7 @@ bool TWorkbenchTour::WaitFor(const std::function<bool()> &ACond, const QString &
     QDeadlineTimer deadline(AsWhat.isEmpty() ? 300 : FOptions.iStepTimeoutMs);
     while (true) {
         QApplication::processEvents(QEventLoop::AllEvents, 20);
-        FMain->LogView()->Pane()->Flush();
+        Parts(FMain).LogView()->Pane()->Flush();
         if (ACond())
             return true;
         if (deadline.hasExpired())
@@ -222,12 +222,12 @@ void TWorkbenchTour::Shot(const QString &AsName)
 
 QString TWorkbenchTour::LogText() const
 {
-    return FMain->LogView()->toPlainText();
+    return Parts(FMain).LogView()->toPlainText();
 }
 
 TGridRow *TWorkbenchTour::Row(const QString &AsCmdWord) const
 {
-    return FMain->ParamGrid()->GridRowByName(QStringLiteral("cxGrid_Cmd_") + AsCmdWord);
+    return Parts(FMain).ParamGrid()->GridRowByName(QStringLiteral("cxGrid_Cmd_") + AsCmdWord);
 }
 
 bool TWorkbenchTour::RowAnswered(const QString &AsCmdWord) const
@@ -244,8 +244,8 @@ bool TWorkbenchTour::AllAnswered(const QStringList &ACmdWords) const
 void TWorkbenchTour::ClickDevRow(int AiRow)
 {
     // A real click: press and release on the row's name, as the mouse gives them.
-    QAbstractItemView *view = FMain->DevList()->View();
-    const QModelIndex index = FMain->DevList()->Model()->index(AiRow, TDevListModel::colName);
+    QAbstractItemView *view = Parts(FMain).DevList()->View();
+    const QModelIndex index = Parts(FMain).DevList()->Model()->index(AiRow, TDevListModel::colName);
     view->scrollTo(index);
     const QPoint pos = view->visualRect(index).center();
     const QPoint global = view->viewport()->mapToGlobal(pos);
@@ -258,7 +258,7 @@ void TWorkbenchTour::ClickDevRow(int AiRow)
 void TWorkbenchTour::PressSpaceOn(TGridRow *ARow)
 {
     // The keyboard path of the export marks: Space on the current command row.
-    TParamGrid *grid = FMain->ParamGrid();
+    TParamGrid *grid = Parts(FMain).ParamGrid();
     const QModelIndex index = grid->Model()->IndexOf(ARow);
     grid->scrollTo(index);
     grid->setCurrentIndex(index);

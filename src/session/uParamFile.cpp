@@ -1,4 +1,4 @@
-#include "uParamFile.h"
+#include "session/uParamFile.h"
 
 #include "model/uOrder.h"
 
