@@ -2,6 +2,53 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
+    <name>uBackupRun</name>
+    <message>
+        <source>未指定备份文件夹</source>
+        <translation>No backup folder given</translation>
+    </message>
+    <message>
+        <source>备份文件夹 %1 不是文件夹</source>
+        <translation>The backup folder %1 is not a folder</translation>
+    </message>
+    <message>
+        <source>无法创建备份文件夹 %1</source>
+        <translation>Cannot create the backup folder %1</translation>
+    </message>
+    <message>
+        <source>备份文件夹 %1 不可写: %2</source>
+        <translation>The backup folder %1 cannot be written: %2</translation>
+    </message>
+    <message>
+        <source>备份文件夹中的索引无法读取, 请换一个文件夹: %1</source>
+        <translation>The index in the backup folder cannot be read, choose another folder: %1</translation>
+    </message>
+    <message>
+        <source>备份已在进行</source>
+        <translation>A backup is already running</translation>
+    </message>
+    <message>
+        <source>通信已关闭</source>
+        <translation>The connection was closed</translation>
+    </message>
+    <message>
+        <source>参数数据库不可用: %1</source>
+        <translation>The parameter catalogue is not available: %1</translation>
+    </message>
+    <message>
+        <source>设备列表已清空</source>
+        <translation>The device list was emptied</translation>
+    </message>
+    <message>
+        <source>模块拒绝了所有命令</source>
+        <translation>The module refused every command</translation>
+    </message>
+    <message>
+        <source>已取消</source>
+        <translation>Cancelled</translation>
+    </message>
+</context>
+<context>
     <name>uCanMonitor</name>
     <message>
         <source>状态监控</source>
@@ -673,6 +720,29 @@ Path: %3</translation>
     </message>
 </context>
 <context>
+    <name>uModuleJob</name>
+    <message>
+        <source>未收到回复</source>
+        <translation>no answer received</translation>
+    </message>
+    <message>
+        <source>设备已不在列表中</source>
+        <translation>The module is no longer listed</translation>
+    </message>
+    <message>
+        <source>设备列表已清空</source>
+        <translation>The device list was emptied</translation>
+    </message>
+    <message>
+        <source>通信已关闭</source>
+        <translation>The connection was closed</translation>
+    </message>
+    <message>
+        <source>发送失败</source>
+        <translation>sending failed</translation>
+    </message>
+</context>
+<context>
     <name>uParamGrid</name>
     <message>
         <source>参数区</source>
@@ -696,6 +766,17 @@ Path: %3</translation>
     <message>
         <source>值</source>
         <translation>Value</translation>
+    </message>
+</context>
+<context>
+    <name>uRestoreRun</name>
+    <message>
+        <source>模块未应答: %1</source>
+        <translation>The module did not answer: %1</translation>
+    </message>
+    <message>
+        <source>未收到回复</source>
+        <translation>no answer received</translation>
     </message>
 </context>
 <context>

@@ -14,10 +14,6 @@
 #include <QTemporaryFile>
 
 namespace {
-QString Tr(const char *AsText)
-{
-    return QCoreApplication::translate("uBackupRun", AsText);
-}
 } // namespace
 
 TBackupRun::TBackupRun(TTrx *ATrx, TDataModuleSql *ACatalogue, const TrModuleJobOptions &AOptions, QObject *AParent)
@@ -37,29 +33,29 @@ bool TBackupRun::Prepare(const QString &AsDir, QString *AsError)
 {
     FbPrepared = false;
     if (AsDir.trimmed().isEmpty()) {
-        *AsError = Tr("未指定备份文件夹");
+        *AsError = QCoreApplication::translate("uBackupRun", "未指定备份文件夹");
         return false;
     }
     const QFileInfo info(AsDir);
     if (info.exists() && !info.isDir()) {
-        *AsError = Tr("备份文件夹 %1 不是文件夹").arg(AsDir);
+        *AsError = QCoreApplication::translate("uBackupRun", "备份文件夹 %1 不是文件夹").arg(AsDir);
         return false;
     }
     if (!QDir().mkpath(AsDir)) {
-        *AsError = Tr("无法创建备份文件夹 %1").arg(AsDir);
+        *AsError = QCoreApplication::translate("uBackupRun", "无法创建备份文件夹 %1").arg(AsDir);
         return false;
     }
     // The one sure test of writing is to write.
     {
         QTemporaryFile probe(QDir(AsDir).filePath(QStringLiteral(".vireo-backup-XXXXXX")));
         if (!probe.open() || probe.write("probe", 5) != 5 || !probe.flush()) {
-            *AsError = Tr("备份文件夹 %1 不可写: %2").arg(AsDir, probe.errorString());
+            *AsError = QCoreApplication::translate("uBackupRun", "备份文件夹 %1 不可写: %2").arg(AsDir, probe.errorString());
             return false;
         }
     }
     QString why;
     if (!FIndex.Load(AsDir, &why)) {
-        *AsError = Tr("备份文件夹中的索引无法读取, 请换一个文件夹: %1").arg(why);
+        *AsError = QCoreApplication::translate("uBackupRun", "备份文件夹中的索引无法读取, 请换一个文件夹: %1").arg(why);
         return false;
     }
     FsDir = AsDir;
@@ -70,20 +66,20 @@ bool TBackupRun::Prepare(const QString &AsDir, QString *AsError)
 bool TBackupRun::Start(const QList<TDevice *> &ADevs, QString *AsError)
 {
     if (FbStarted) {
-        *AsError = Tr("备份已在进行");
+        *AsError = QCoreApplication::translate("uBackupRun", "备份已在进行");
         return false;
     }
     if (!FbPrepared) {
-        *AsError = Tr("未指定备份文件夹");
+        *AsError = QCoreApplication::translate("uBackupRun", "未指定备份文件夹");
         return false;
     }
     if (!FTrx) {
-        *AsError = Tr("通信已关闭");
+        *AsError = QCoreApplication::translate("uBackupRun", "通信已关闭");
         return false;
     }
     QString why;
     if (!FDm || !FDm->DefQueryOrders(&FCatalogue, &why)) {
-        *AsError = Tr("参数数据库不可用: %1").arg(why);
+        *AsError = QCoreApplication::translate("uBackupRun", "参数数据库不可用: %1").arg(why);
         return false;
     }
     for (int i = 0; i < FCatalogue.Count(); ++i)
@@ -109,7 +105,7 @@ bool TBackupRun::Start(const QList<TDevice *> &ADevs, QString *AsError)
             e.sIp = d->DsIp();
             e.sName = d->DsName();
             e.sVersion = d->DsVer();
-            e.sError = Tr("设备列表已清空");
+            e.sError = QCoreApplication::translate("uBackupRun", "设备列表已清空");
             ++FiFailed;
             FResults << e;
             Q_EMIT moduleDone(e);
@@ -159,7 +155,7 @@ TrBackupEntry TBackupRun::Record(const TModuleJob &AJob, bool AbWrite)
     }
     e.sError = AJob.sError();
     if (e.sError.isEmpty() && set.IsEmpty())
-        e.sError = Tr("模块拒绝了所有命令");
+        e.sError = QCoreApplication::translate("uBackupRun", "模块拒绝了所有命令");
     e.bOk = e.sError.isEmpty();
     if (AbWrite && !set.IsEmpty()) {
         const QString name = TBackupName::Make(e.sMac, e.sName, FTime);
@@ -211,14 +207,14 @@ void TBackupRun::Cancel()
         e.sIp = d->DsIp();
         e.sName = d->DsName();
         e.sVersion = d->DsVer();
-        e.sError = Tr("已取消");
+        e.sError = QCoreApplication::translate("uBackupRun", "已取消");
         ++FiFailed;
         FResults << e;
         Q_EMIT moduleDone(e);
     }
     for (auto &job : FJobs)
         if (job)
-            job->Abort(Tr("已取消"));
+            job->Abort(QCoreApplication::translate("uBackupRun", "已取消"));
     FinishIfDone();
 }
 

@@ -11,10 +11,6 @@
 namespace {
 const QString csEchoOn = QStringLiteral("AT+E=ON\r");
 
-QString Tr(const char *AsText)
-{
-    return QCoreApplication::translate("uModuleJob", AsText);
-}
 } // namespace
 
 TModuleJob::TModuleJob(TTrx *ATrx, TDevice *ADev, const TrModuleJobOptions &AOptions, QObject *AParent)
@@ -31,7 +27,7 @@ TModuleJob::TModuleJob(TTrx *ATrx, TDevice *ADev, const TrModuleJobOptions &AOpt
         if (FiNext < FPackets.size())
             SendNext();
         else
-            Finish(Tr("未收到回复"));
+            Finish(QCoreApplication::translate("uModuleJob", "未收到回复"));
     });
 }
 
@@ -103,7 +99,7 @@ void TModuleJob::Start()
         return;
     FbStarted = true;
     if (!FTrx || !FDev) {
-        Finish(Tr("设备已不在列表中"));
+        Finish(QCoreApplication::translate("uModuleJob", "设备已不在列表中"));
         return;
     }
     if (FOrders.Count() == 0) {
@@ -111,10 +107,10 @@ void TModuleJob::Start()
         return;
     }
     FConns << connect(FTrx, &TTrx::textReceived, this, &TModuleJob::OnText);
-    FConns << connect(FTrx, &TTrx::devicesAboutToReset, this, [this] { Abort(Tr("设备列表已清空")); });
-    FConns << connect(FTrx, &QObject::destroyed, this, [this] { Abort(Tr("通信已关闭")); });
+    FConns << connect(FTrx, &TTrx::devicesAboutToReset, this, [this] { Abort(QCoreApplication::translate("uModuleJob", "设备列表已清空")); });
+    FConns << connect(FTrx, &QObject::destroyed, this, [this] { Abort(QCoreApplication::translate("uModuleJob", "通信已关闭")); });
     if (!FTrx->SendStrToDev(FDev, csEchoOn)) {
-        Finish(Tr("发送失败"));
+        Finish(QCoreApplication::translate("uModuleJob", "发送失败"));
         return;
     }
     SendNext();
@@ -133,7 +129,7 @@ void TModuleJob::SendNext()
         o->SetOrderStatus(osWaitResult);
     }
     if (!FTrx->SendStrToDev(FDev, text)) {
-        Finish(Tr("发送失败"));
+        Finish(QCoreApplication::translate("uModuleJob", "发送失败"));
         return;
     }
     FTimer.start(FiNext < FPackets.size() ? FOpt.iDelayMs : FOpt.iWaitMs);
@@ -177,7 +173,7 @@ void TModuleJob::Finish(const QString &AsError)
         const TOrderStatus s = FOrders.GetItem(i)->OrderStatus();
         all = all && (s == osSuccess || s == osFailure);
     }
-    FsError = all ? QString() : (AsError.isEmpty() ? Tr("未收到回复") : AsError);
+    FsError = all ? QString() : (AsError.isEmpty() ? QCoreApplication::translate("uModuleJob", "未收到回复") : AsError);
     Q_EMIT finished();
 }
 
@@ -187,5 +183,5 @@ QString TModuleJob::Why(const TOrder *AOrder) const
         return AOrder->sNewRcv();
     if (AOrder->OrderStatus() == osSuccess)
         return QString();
-    return FsError.isEmpty() ? Tr("未收到回复") : FsError;
+    return FsError.isEmpty() ? QCoreApplication::translate("uModuleJob", "未收到回复") : FsError;
 }

@@ -8,10 +8,6 @@
 #include <QCoreApplication>
 
 namespace {
-QString Tr(const char *AsText)
-{
-    return QCoreApplication::translate("uRestoreRun", AsText);
-}
 } // namespace
 
 TRestoreRun::TRestoreRun(TTrx *ATrx, TDataModuleSql *ACatalogue, const TrModuleJobOptions &AOptions, QObject *AParent)
@@ -126,7 +122,7 @@ void TRestoreRun::OnJobFinished(int AiModule)
         m.bChecked = true;
         // A module that answered nothing cannot be compared: writing blind is not a restore.
         if (m.Now.IsEmpty() && !m.Unread.isEmpty())
-            m.sError = Tr("模块未应答: %1").arg(job->sError().isEmpty() ? Tr("未收到回复") : job->sError());
+            m.sError = QCoreApplication::translate("uRestoreRun", "模块未应答: %1").arg(job->sError().isEmpty() ? QCoreApplication::translate("uRestoreRun", "未收到回复") : job->sError());
         Q_EMIT moduleChecked(AiModule);
     } else {
         m.Lines.clear();
