@@ -256,7 +256,17 @@ void SimUdpNetwork::answerCommands(size_t index, const QByteArray &text, const P
     const SimMisbehaviour &mb = m_opt.misbehave;
     std::vector<QByteArray> out;
     QByteArray joined;
-    for (const SimExchange &ex : m_modules[index]->handle(text)) {
+    std::vector<SimExchange> exchanges = m_modules[index]->handle(text);
+    if (mb.muteAfter >= 0) {
+        // A module that stops answering: the lines beyond its budget get no answer.
+        if (m_answered.size() < m_modules.size())
+            m_answered.resize(m_modules.size(), 0);
+        const int left = qMax(0, mb.muteAfter - m_answered[index]);
+        if (int(exchanges.size()) > left)
+            exchanges.resize(size_t(left));
+        m_answered[index] += int(exchanges.size());
+    }
+    for (const SimExchange &ex : exchanges) {
         if (mb.garbageShare > 0 && m_rng.generateDouble() < mb.garbageShare)
             out.push_back(garbage());
         if (mb.split && !ex.echo.isEmpty()) {

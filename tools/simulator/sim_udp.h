@@ -45,6 +45,7 @@ struct SimMisbehaviour
     int answerSpreadMs = 0;    // search answers spread at random over this time
     bool split = false;        // echo and reply travel in separate datagrams
     bool canBetween = false;   // a CAN status report between echo and reply (implies split)
+    int muteAfter = -1;        // each module answers this many command lines, then none (-1: no limit)
 };
 
 struct SimUdpOptions
@@ -107,6 +108,7 @@ private:
     std::vector<std::unique_ptr<Endpoint>> m_endpoints;
     std::vector<Endpoint *> m_at;        // each module's endpoint, null while silent
     std::vector<Peer> m_lastPeer;        // where a module's CAN status reports go
+    std::vector<int> m_answered;         // command lines each module answered (for muteAfter)
     QTimer *m_canTimer = nullptr;
     QRandomGenerator m_rng;
 };

@@ -25,6 +25,8 @@ void addOptions(QCommandLineParser &p)
         {"drop", "Share of outgoing datagrams to drop (0 to 1).", "SHARE", "0"},
         {"garbage", "Share of replies preceded by a datagram of random bytes (0 to 1).", "SHARE", "0"},
         {"delay", "Delay every reply by MS milliseconds.", "MS", "0"},
+        {"mute-after", "Each module answers N command lines, then no more (a module that stops answering).",
+         "N", "-1"},
         {"answer-spread", "Spread the search answers at random over MS milliseconds.", "MS", "0"},
         {"seed", "Seed of the misbehaviour's random choices.", "N", "1"},
         {"verbose", "Print every datagram received to standard error."},
@@ -66,6 +68,11 @@ bool start(SimContext &ctx, QString *error)
     o.misbehave.delayMs = p.value("delay").toInt(&ok);
     if (!ok || o.misbehave.delayMs < 0) {
         *error = QStringLiteral("--delay needs a number of milliseconds");
+        return false;
+    }
+    o.misbehave.muteAfter = p.value("mute-after").toInt(&ok);
+    if (!ok || o.misbehave.muteAfter < -1) {
+        *error = QStringLiteral("--mute-after needs a number of command lines");
         return false;
     }
     o.misbehave.answerSpreadMs = p.value("answer-spread").toInt(&ok);
