@@ -2,6 +2,116 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
+    <name>TBackupDialog</name>
+    <message>
+        <source>备份</source>
+        <translation>Backup</translation>
+    </message>
+    <message>
+        <source>备份进度</source>
+        <translation>Backup progress</translation>
+    </message>
+    <message>
+        <source>备份结果</source>
+        <translation>Backup results</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>备份成功-%1-%2: %3 个命令</source>
+        <translation>Backed up-%1-%2: %3 commands</translation>
+    </message>
+    <message>
+        <source>备份失败-%1-%2: %3 (已读 %4 个命令, %5 个未读)</source>
+        <translation>Backup failed-%1-%2: %3 (%4 commands read, %5 not)</translation>
+    </message>
+    <message>
+        <source>已取消: 已完成的 %1 个模块的备份已保存在 %2</source>
+        <translation>Cancelled: the backups of the %1 modules finished are kept in %2</translation>
+    </message>
+    <message>
+        <source>备份结束: %1 个成功, %2 个失败, 文件在 %3</source>
+        <translation>Backup done: %1 succeeded, %2 failed, files in %3</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>正在备份: %1 / %2 个模块已完成, %3 个失败</source>
+        <translation>Backing up: %1 of %2 modules done, %3 failed</translation>
+    </message>
+</context>
+<context>
+    <name>TCompareDialog</name>
+    <message>
+        <source>对比</source>
+        <translation>Compare</translation>
+    </message>
+    <message>
+        <source>显示全部(&amp;A)</source>
+        <translation>Show &amp;all</translation>
+    </message>
+    <message>
+        <source>显示全部</source>
+        <translation>Show all</translation>
+    </message>
+    <message>
+        <source>对比结果</source>
+        <translation>Comparison</translation>
+    </message>
+    <message>
+        <source>复制到左侧(&amp;L)</source>
+        <translation>Copy to the &amp;left</translation>
+    </message>
+    <message>
+        <source>复制到左侧</source>
+        <translation>Copy to the left</translation>
+    </message>
+    <message>
+        <source>复制到右侧(&amp;R)</source>
+        <translation>Copy to the &amp;right</translation>
+    </message>
+    <message>
+        <source>复制到右侧</source>
+        <translation>Copy to the right</translation>
+    </message>
+    <message>
+        <source>确认写入(&amp;W)</source>
+        <translation>Confirm &amp;write</translation>
+    </message>
+    <message>
+        <source>确认写入</source>
+        <translation>Confirm write</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>%1 个命令不同</source>
+        <translation>%1 commands differ</translation>
+    </message>
+    <message>
+        <source>命令</source>
+        <translation>Command</translation>
+    </message>
+    <message>
+        <source>名称</source>
+        <translation>Caption</translation>
+    </message>
+    <message>
+        <source>(无)</source>
+        <translation>(none)</translation>
+    </message>
+    <message>
+        <source>将 %1=%2 写入 %3?</source>
+        <translation>Write %1=%2 to %3?</translation>
+    </message>
+</context>
+<context>
     <name>TFwUpBatchDlg</name>
     <message>
         <source>浏览(&amp;B)...</source>
@@ -94,41 +204,6 @@
     <message>
         <source>停止</source>
         <translation>Stop</translation>
-    </message>
-</context>
-<context>
-    <name>TBackupDialog</name>
-    <message>
-        <source>备份</source>
-        <translation>Backup</translation>
-    </message>
-    <message>
-        <source>备份进度</source>
-        <translation>Backup progress</translation>
-    </message>
-    <message>
-        <source>备份结果</source>
-        <translation>Backup results</translation>
-    </message>
-    <message>
-        <source>取消</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>备份成功-%1-%2: %3 个命令</source>
-        <translation>Backed up-%1-%2: %3 commands</translation>
-    </message>
-    <message>
-        <source>备份失败-%1-%2: %3 (已读 %4 个命令, %5 个未读)</source>
-        <translation>Backup failed-%1-%2: %3 (%4 commands read, %5 not)</translation>
-    </message>
-    <message>
-        <source>已取消: 已完成的 %1 个模块的备份已保存在 %2</source>
-        <translation>Cancelled: the backups of the %1 modules finished are kept in %2</translation>
-    </message>
-    <message>
-        <source>备份结束: %1 个成功, %2 个失败, 文件在 %3</source>
-        <translation>Backup done: %1 succeeded, %2 failed, files in %3</translation>
     </message>
     <message>
         <source>关闭</source>
@@ -236,51 +311,6 @@
     <message>
         <source>添加设备</source>
         <translation>Add device</translation>
-        <source>正在备份: %1 / %2 个模块已完成, %3 个失败</source>
-        <translation>Backing up: %1 of %2 modules done, %3 failed</translation>
-    </message>
-</context>
-<context>
-    <name>TCompareDialog</name>
-    <message>
-        <source>对比</source>
-        <translation>Compare</translation>
-    </message>
-    <message>
-        <source>显示全部(&amp;A)</source>
-        <translation>Show &amp;all</translation>
-    </message>
-    <message>
-        <source>显示全部</source>
-        <translation>Show all</translation>
-    </message>
-    <message>
-        <source>对比结果</source>
-        <translation>Comparison</translation>
-    </message>
-    <message>
-        <source>复制到左侧(&amp;L)</source>
-        <translation>Copy to the &amp;left</translation>
-    </message>
-    <message>
-        <source>复制到左侧</source>
-        <translation>Copy to the left</translation>
-    </message>
-    <message>
-        <source>复制到右侧(&amp;R)</source>
-        <translation>Copy to the &amp;right</translation>
-    </message>
-    <message>
-        <source>复制到右侧</source>
-        <translation>Copy to the right</translation>
-    </message>
-    <message>
-        <source>确认写入(&amp;W)</source>
-        <translation>Confirm &amp;write</translation>
-    </message>
-    <message>
-        <source>确认写入</source>
-        <translation>Confirm write</translation>
     </message>
     <message>
         <source>关闭</source>
@@ -419,24 +449,6 @@
     <message>
         <source>地址不够: 子网 %1 中从 %2 起可分配的地址只够 %3 个设备, 选中了 %4 个</source>
         <translation>Not enough addresses: from %2 on, subnet %1 has free addresses for only %3 modules; %4 are selected</translation>
-        <source>%1 个命令不同</source>
-        <translation>%1 commands differ</translation>
-    </message>
-    <message>
-        <source>命令</source>
-        <translation>Command</translation>
-    </message>
-    <message>
-        <source>名称</source>
-        <translation>Caption</translation>
-    </message>
-    <message>
-        <source>(无)</source>
-        <translation>(none)</translation>
-    </message>
-    <message>
-        <source>将 %1=%2 写入 %3?</source>
-        <translation>Write %1=%2 to %3?</translation>
     </message>
 </context>
 <context>
@@ -1293,28 +1305,6 @@ Path: %3</translation>
     </message>
 </context>
 <context>
-    <name>uRestoreRun</name>
-    <message>
-        <source>模块未应答: %1</source>
-        <translation>The module did not answer: %1</translation>
-    </message>
-    <message>
-        <source>未收到回复</source>
-        <translation>no answer received</translation>
-    </message>
-</context>
-<context>
-    <name>uSaveJob</name>
-    <message>
-        <source>发送失败</source>
-        <translation>sending failed</translation>
-    </message>
-    <message>
-        <source>超时未收到回复</source>
-        <translation>no answer within the time limit</translation>
-    </message>
-</context>
-<context>
     <name>uRangeSearch</name>
     <message>
         <source>范围搜索正在进行</source>
@@ -1347,6 +1337,28 @@ Path: %3</translation>
     <message>
         <source>UDP服务已关闭, 范围搜索中止</source>
         <translation>The UDP service was closed; the range search stopped</translation>
+    </message>
+</context>
+<context>
+    <name>uRestoreRun</name>
+    <message>
+        <source>模块未应答: %1</source>
+        <translation>The module did not answer: %1</translation>
+    </message>
+    <message>
+        <source>未收到回复</source>
+        <translation>no answer received</translation>
+    </message>
+</context>
+<context>
+    <name>uSaveJob</name>
+    <message>
+        <source>发送失败</source>
+        <translation>sending failed</translation>
+    </message>
+    <message>
+        <source>超时未收到回复</source>
+        <translation>no answer within the time limit</translation>
     </message>
 </context>
 <context>
