@@ -226,7 +226,7 @@ void TstCliFleet::addressFleetAtOneFactoryAddress()
     r = Cli(net, {"search", "--json", "--wait", "2000"});
     QCOMPARE(r.iRc, 0);
     const QJsonArray after = r.Json().array();
-    QCOMPARE(after.size(), cFleet + 1);
+    QVERIFY2(after.size() == cFleet + 1, r.Out.constData());
     QSet<QString> distinct;
     for (const QJsonValue &v : after) {
         const QJsonObject o = v.toObject();
