@@ -187,7 +187,7 @@ void TstCliFleet::addressFleetAtOneFactoryAddress()
 
     // The plan: 30 addresses from .10, .12 passed over; nothing saved yet.
     r = Cli(net, {"address", factory, "--start", "198.18.1.10", "--gateway", "198.18.1.254", "--order", "mac",
-                  "--json"});
+                  "--json", "--wait", "1500"});
     QVERIFY2(r.iRc == 0, r.Out.constData());
     QJsonObject plan = r.Json().object();
     QCOMPARE(plan.value("mask").toString(), QStringLiteral("255.255.255.0"));
@@ -207,7 +207,8 @@ void TstCliFleet::addressFleetAtOneFactoryAddress()
     QStringList reversed{"address"};
     for (int i = cFleet; i >= 1; --i)
         reversed << QStringLiteral("02FA000000%1").arg(i, 2, 16, QLatin1Char('0')).toUpper();
-    r = Cli(net, reversed + QStringList{"--start", "198.18.1.10", "--gateway", "198.18.1.254", "--yes", "--json"},
+    r = Cli(net, reversed + QStringList{"--start", "198.18.1.10", "--gateway", "198.18.1.254", "--yes", "--json",
+                                        "--wait", "1500"},
             120000);
     QVERIFY2(r.iRc == 0, r.Out.constData());
     const QJsonArray results = r.Json().array();
@@ -222,10 +223,10 @@ void TstCliFleet::addressFleetAtOneFactoryAddress()
     QCOMPARE(planned.value("02FA00000001"), QStringLiteral("198.18.1.40"));
 
     // Afterwards a search lists 31 distinct addresses, each module at its planned one.
-    r = Cli(net, {"search", "--json", "--wait", "800"});
+    r = Cli(net, {"search", "--json", "--wait", "2000"});
     QCOMPARE(r.iRc, 0);
     const QJsonArray after = r.Json().array();
-    QCOMPARE(after.size(), cFleet + 1);
+    QVERIFY2(after.size() == cFleet + 1, r.Out.constData());
     QSet<QString> distinct;
     for (const QJsonValue &v : after) {
         const QJsonObject o = v.toObject();

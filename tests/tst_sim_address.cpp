@@ -47,16 +47,22 @@ public:
         }
         return out;
     }
-    // Search answers to a search sent to AsTo (the broadcast address by default).
-    QList<TAnswer> Search(const QString &AsTo = gsBroadcastIp, int AiMs = 400)
+    // Search answers to a search sent to AsTo (the broadcast address by default), collected for
+    // AiMs; when AiExpect answers are due, for up to ten times as long until they are all in
+    // (a loaded machine delays a fleet's answers, it does not lose them).
+    QList<TAnswer> Search(const QString &AsTo = gsBroadcastIp, int AiMs = 400, int AiExpect = 0)
     {
         Sock.writeDatagram(gsDefSearchWord.toLatin1(), QHostAddress(AsTo), cPort);
         QList<TAnswer> out;
-        for (const QNetworkDatagram &d : Collect(AiMs)) {
-            const QList<QByteArray> f = d.data().trimmed().split(',');
-            if (f.size() == 4)
-                out << TAnswer{QString::fromLatin1(f[0]), QString::fromLatin1(f[1])};
-        }
+        QElapsedTimer t;
+        t.start();
+        do {
+            for (const QNetworkDatagram &d : Collect(AiMs)) {
+                const QList<QByteArray> f = d.data().trimmed().split(',');
+                if (f.size() == 4)
+                    out << TAnswer{QString::fromLatin1(f[0]), QString::fromLatin1(f[1])};
+            }
+        } while (out.size() < AiExpect && t.elapsed() < 10 * AiMs);
         return out;
     }
     // The reply text of one exchange with the module at AsTo ("" when none came).
@@ -206,7 +212,7 @@ void TstSimAddress::fleetAtOneFactoryAddress()
     QVERIFY2(wb.Bind(net, &error), qPrintable(error));
 
     // The search lists every module of the fleet once, and the other device.
-    const QList<TAnswer> found = wb.Search(gsBroadcastIp, 800);
+    const QList<TAnswer> found = wb.Search(gsBroadcastIp, 800, cFleet + 1);
     QCOMPARE(found.size(), cFleet + 1);
     TrAddrPlanInput in;
     for (const TAnswer &a : found) {
@@ -247,7 +253,7 @@ void TstSimAddress::fleetAtOneFactoryAddress()
         const QString text =
             cmd.SaveText(cmd.SaveValues({}, row.sNewIp, plan.sMask, plan.sGateway)) + cmd.RestartText();
         QCOMPARE(wb.Ask(factory, text.toLatin1()), QByteArray("+OK\r\n+OK\r\n"));
-        const QList<TAnswer> at = wb.Search(row.sNewIp, 300);
+        const QList<TAnswer> at = wb.Search(row.sNewIp, 300, 1);
         QCOMPARE(at.size(), 1);
         QCOMPARE(at.first().sMac, row.sMac);
     }
@@ -255,7 +261,7 @@ void TstSimAddress::fleetAtOneFactoryAddress()
 
     // Afterwards: 30 distinct addresses, each module where the plan put it, none at the factory
     // address, and the taken address still the other device's alone.
-    const QList<TAnswer> after = wb.Search(gsBroadcastIp, 800);
+    const QList<TAnswer> after = wb.Search(gsBroadcastIp, 800, cFleet + 1);
     QCOMPARE(after.size(), cFleet + 1);
     QSet<QString> addresses;
     for (const TAnswer &a : after)
