@@ -60,7 +60,12 @@ void TRestoreRun::Run(bool AbWrite)
     FTodo.clear();
     FiNext = 0;
     for (int i = 0; i < FModules.size(); ++i) {
-        const TrRestoreModule &m = FModules.at(i);
+        TrRestoreModule &m = FModules[i];
+        if (!AbWrite && !m.sError.isEmpty() && !m.bChecked) {
+            // Refused before any read (the file): checked as it is.
+            m.bChecked = true;
+            QMetaObject::invokeMethod(this, [this, i] { Q_EMIT moduleChecked(i); }, Qt::QueuedConnection);
+        }
         if (!m.sError.isEmpty() || (AbWrite && (!m.bChecked || m.Differing.IsEmpty())))
             continue;
         FTodo << i;
