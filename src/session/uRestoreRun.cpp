@@ -34,6 +34,8 @@ void TRestoreRun::Add(TDevice *ADev, const QString &AsFile)
 
 void TRestoreRun::Check()
 {
+    if (IsBusy())
+        return;
     if (!FbHasCatalogue && FDm)
         FbHasCatalogue = FDm->DefQueryOrders(&FCatalogue);
     for (TrRestoreModule &m : FModules) {
@@ -51,6 +53,9 @@ void TRestoreRun::Check()
 
 void TRestoreRun::Write()
 {
+    // Only after the check has ended: its reads must not be cut off.
+    if (IsBusy())
+        return;
     Run(true);
 }
 
