@@ -82,6 +82,10 @@ if [ ! -f "$prefix/system.reg" ]; then
   ) 9>"$prefix.lock"
 fi
 
+# A Windows program without a console window (wine's, when its output goes to a pipe or a
+# file) would send QtTest's report and qDebug/qWarning to OutputDebugString, where nobody reads
+# them: they go to the standard streams, as on Linux.
+export QT_FORCE_STDERR_LOGGING=${QT_FORCE_STDERR_LOGGING:-1}
 # Wine keeps the host's QT_* variables from Windows programs (a desktop's Qt settings would
 # mislead them) and hands WINEQT_X to them as QT_X: ours (QT_QPA_PLATFORM of the tests) go so.
 for name in $(compgen -e); do

@@ -9,19 +9,19 @@
 #include "trx/uUartTrx.h"
 #include "trx/uUdpTrx.h"
 #include "PtyPair.h"
-#include "uAppInfo.h"
-#include "uCanMonitor.h"
-#include "uDevListModel.h"
-#include "uDevListPanel.h"
-#include "uLogView.h"
-#include "uMain.h"
-#include "uMainLayout.h"
-#include "uSearchSettings.h"
-#include "uSendBox.h"
-#include "uSerialMode.h"
-#include "uDropDownCombo.h"
-#include "uSerialSettings.h"
-#include "uUiDebug.h"
+#include "ui/app/uAppInfo.h"
+#include "ui/devices/uCanMonitor.h"
+#include "ui/devices/uDevListModel.h"
+#include "ui/devices/uDevListPanel.h"
+#include "ui/frame/uLogView.h"
+#include "ui/frame/uMain.h"
+#include "ui/frame/uMainLayout.h"
+#include "ui/devices/uSearchSettings.h"
+#include "ui/frame/uSendBox.h"
+#include "ui/serial/uSerialMode.h"
+#include "ui/app/uDropDownCombo.h"
+#include "ui/serial/uSerialSettings.h"
+#include "ui/debug/uUiDebug.h"
 
 #include "Screenshot.h"
 
@@ -277,7 +277,9 @@ void TestMainWindow::switchDuringWaitRefused_data()
 void TestMainWindow::switchDuringWaitRefused()
 {
     QFETCH(bool, serial);
-    NEED_PTY(pty);
+    TPtyPair pty; // the serial row's module; the network row needs none
+    if (serial && !pty.IsValid())
+        QSKIP(qPrintable("no pseudo-terminal: " + pty.ErrorText()));
     FWin->activateWindow();
     if (serial) {
         Parts(FWin).ActionUseUart()->trigger();

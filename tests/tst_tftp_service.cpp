@@ -446,6 +446,12 @@ void TstTftpService::servedFileStaysAsOpened()
     QCOMPARE(fw->Size(), qint64(content.size()));
     QCOMPARE(fw->Head(4), content.left(4));
 
+#ifdef Q_OS_WIN
+    // Windows keeps a file that is open from being renamed over or removed: the served file
+    // stays as opened there by itself.
+    if (change == QLatin1String("replace") || change == QLatin1String("remove"))
+        QSKIP("an open file can be neither renamed over nor removed on Windows");
+#endif
     if (change == QLatin1String("replace")) {
         const QString other = dir.filePath(QStringLiteral("other.bin"));
         QVERIFY(write(other, RandomBytes(30000, 12)));

@@ -7,9 +7,13 @@
 //  - a Linux UDP socket that is not connected never reports ICMP port-unreachable, so wine
 //    cannot show the connection reset that SIO_UDP_CONNRESET switches off; the test shows that
 //    the switch is accepted and that the server keeps receiving after such an ICMP message;
+//  - Winsock, like wine, does not end a receive that another thread waits in when the socket is
+//    shut down (Linux does); the upgrade server's listeners must stop all the same;
 //  - wine maps COM ports to Linux serial devices (dosdevices/comN); none exists in the test's
 //    prefix, so the stop-bit test stops at the port name, after the line settings were accepted.
 #include "catalogue/uDmSql.h"
+#include "fwup/uUdpBindings.h"
+#include "fwup/uUdpSock.h"
 #include "support/IpHlpApi2.h"
 #include "support/uAppFiles.h"
 #include "support/uConsoleLogPane.h"
@@ -30,7 +34,9 @@
 #include <QUdpSocket>
 #include <QtTest>
 
+#include <atomic>
 #include <cstdio>
+#include <thread>
 
 #include <windows.h>
 
@@ -50,6 +56,24 @@ QString Native(const QString &AsPath)
     return QDir::toNativeSeparators(QFileInfo(AsPath).absoluteFilePath());
 }
 
+// Runs AWork on a thread of its own and waits at most AiMs for it. A thread still stuck then is
+// left behind (with whatever it uses: the caller leaks that) so that the suite reports the
+// fault instead of hanging in a join.
+bool EndsWithin(int AiMs, std::function<void()> AWork)
+{
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    std::thread t([done, AWork] {
+        AWork();
+        *done = true;
+    });
+    const bool ended = QTest::qWaitFor([&] { return done->load(); }, AiMs);
+    if (ended)
+        t.join();
+    else
+        t.detach();
+    return ended;
+}
+
 // Wine's ntdll exports wine_get_version; Windows' does not.
 bool UnderWine()
 {
@@ -67,6 +91,7 @@ private Q_SLOTS:
     void udpPortOwner();
     void pingLoopback();
     void udpServerAfterPortUnreachable();
+    void receivesEndOnShutdown();
     void consoleColourOnlyOnConsoles();
     void logStampIsLocalTime();
     void serialStopBits();
@@ -145,6 +170,62 @@ void TestWindows::udpServerAfterPortUnreachable()
 
     peer.writeDatagram(QByteArray("still listening"), QHostAddress::LocalHost, port);
     QTRY_COMPARE_WITH_TIMEOUT(reads, QStringList{QStringLiteral("still listening")}, 5000);
+}
+
+// Stopping the upgrade server shuts its sockets down and joins the threads that wait in their
+// receives; Winsock leaves such a receive waiting, so the receive itself must notice the
+// shutdown (it did not, and the window hung when the last upgrade window closed). A time-out
+// set on the socket still ends a receive in its time.
+void TestWindows::receivesEndOnShutdown()
+{
+    // One socket, one thread waiting in a receive without a time-out.
+    auto *sock = new TUdpSock;
+    QVERIFY(sock->Open(0x7F000001, 0, false));
+    std::atomic<int> got{-1};
+    std::thread waiter([&] {
+        QByteArray buf;
+        TrUdpAddr from;
+        got = int(sock->RecvFrom(buf, from));
+    });
+    QTest::qWait(300);
+    QCOMPARE(got.load(), -1); // still waiting: nothing came
+    sock->Shutdown();
+    const bool woke = QTest::qWaitFor([&] { return got.load() != -1; }, 2000);
+    if (!woke) {
+        waiter.detach(); // the socket and the counter stay for the stuck thread
+        new std::atomic<int>(0);
+        QFAIL("a receive still waits 2 s after the socket was shut down");
+    }
+    waiter.join();
+    QCOMPARE(got.load(), int(TeRecvResult::rrClosed));
+    delete sock;
+
+    // A receive with a time-out ends with rrTimeout in about that time.
+    TUdpSock timed;
+    QVERIFY(timed.Open(0x7F000001, 0, false));
+    QVERIFY(timed.SetRecvTimeout(300));
+    QElapsedTimer t;
+    t.start();
+    QByteArray buf;
+    TrUdpAddr from;
+    QCOMPARE(timed.RecvFrom(buf, from), TeRecvResult::rrTimeout);
+    QVERIFY2(t.elapsed() >= 280 && t.elapsed() < 2000, qPrintable(QString::number(t.elapsed())));
+
+    // The listeners of the upgrade server's ports: they receive, then stop when told to.
+    auto *bindings = new TUdpBindings(0, true, false);
+    const quint16 port = FreeUdpPort();
+    bindings->AddBinding(QStringLiteral("127.0.0.1"), port);
+    std::atomic<int> reads{0};
+    bindings->OnUdpRead = [&](const QByteArray &, const TrSocketBinding &) { ++reads; };
+    QString error;
+    QVERIFY2(bindings->SetActive(true, &error), qPrintable(error));
+    QUdpSocket peer;
+    peer.writeDatagram(QByteArray("x"), QHostAddress::LocalHost, port);
+    QTRY_COMPARE_WITH_TIMEOUT(reads.load(), 1, 5000);
+    QVERIFY2(EndsWithin(2000, [bindings] { bindings->SetActive(false); }),
+             "stopping the listeners did not end within 2 s");
+    QVERIFY(!bindings->Active());
+    delete bindings;
 }
 
 // A file, a pipe or NUL never gets colour escapes, whatever _isatty() says of NUL.

@@ -27,6 +27,8 @@ static bool IsTimeoutErr(int e) { return e == EAGAIN || e == EWOULDBLOCK; }
 static bool IsRefusedErr(int e) { return e == ECONNREFUSED; }
 #endif
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 
@@ -82,6 +84,8 @@ bool TUdpSock::Open(quint32 AuiLocalIp, quint16 AusPort, bool AbReuse, QString *
 {
     EnsureSocketLibrary();
     Close();
+    FbShut = false;
+    FiRecvTimeoutMs = 0;
     FSock = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
     if (FSock == kNoSock) {
         FiLastError = SockErr();
@@ -145,6 +149,7 @@ bool TUdpSock::EnablePktInfo()
 
 bool TUdpSock::SetRecvTimeout(int AiMs)
 {
+    FiRecvTimeoutMs = std::max(0, AiMs);
 #ifdef _WIN32
     DWORD tv = AiMs;
 #else
@@ -167,6 +172,7 @@ bool TUdpSock::Connect(const TrUdpAddr &APeer)
 
 void TUdpSock::Shutdown()
 {
+    FbShut = true;
     if (FSock != kNoSock) {
 #ifdef _WIN32
         ::shutdown(FSock, SD_RECEIVE);
@@ -247,6 +253,13 @@ TeRecvResult TUdpSock::RecvFrom(QByteArray &ABuf, TrUdpAddr &AFrom, quint32 *Aui
         }
     }
 #else
+#ifdef _WIN32
+    const TeRecvResult ready = WaitToReceive();
+    if (ready != TeRecvResult::rrData) {
+        ABuf.clear();
+        return ready;
+    }
+#endif
     socklen_t len = sizeof sa;
     n = ::recvfrom(FSock, ABuf.data(), ABuf.size(), 0, reinterpret_cast<sockaddr *>(&sa), &len);
 #endif
@@ -268,6 +281,11 @@ TeRecvResult TUdpSock::Recv(char *APBuf, int AiCap, int &AiLen)
     AiLen = 0;
     if (FSock == kNoSock)
         return TeRecvResult::rrClosed;
+#ifdef _WIN32
+    const TeRecvResult ready = WaitToReceive();
+    if (ready != TeRecvResult::rrData)
+        return ready;
+#endif
     const auto n = ::recv(FSock, APBuf, AiCap, 0);
     if (n < 0) {
         FiLastError = SockErr();
@@ -291,3 +309,38 @@ bool TUdpSock::WaitReadable(int AiMs)
     return ::poll(&p, 1, AiMs) > 0;
 #endif
 }
+
+#ifdef _WIN32
+// Winsock does not wake a thread blocked in a receive when another thread shuts the socket
+// down (Linux ends that receive with an empty read; Windows and wine leave it waiting, so a
+// listener's thread was never joined and stopping the upgrade server hung the window). So a
+// receive waits for a datagram in short slices, looks between them at the flag that Shutdown
+// sets, and keeps the time-out of SetRecvTimeout itself.
+TeRecvResult TUdpSock::WaitToReceive()
+{
+    constexpr int ciSliceMs = 100;
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        if (FbShut)
+            return TeRecvResult::rrClosed;
+        int slice = ciSliceMs;
+        if (FiRecvTimeoutMs > 0) {
+            const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - start).count();
+            if (waited >= FiRecvTimeoutMs) {
+                FiLastError = WSAETIMEDOUT;
+                return TeRecvResult::rrTimeout;
+            }
+            slice = std::min<int>(slice, FiRecvTimeoutMs - static_cast<int>(waited));
+        }
+        WSAPOLLFD p{FSock, POLLRDNORM, 0};
+        const int n = WSAPoll(&p, 1, slice);
+        if (n > 0)
+            return TeRecvResult::rrData;   // a datagram, or an error that the receive reports
+        if (n < 0) {
+            FiLastError = SockErr();
+            return TeRecvResult::rrError;
+        }
+    }
+}
+#endif

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <atomic>
 #include <cstdint>
 
 #ifdef _WIN32
@@ -64,9 +65,15 @@ public:
     int LastError() const { return FiLastError; }
 
 private:
+#ifdef _WIN32
+    TeRecvResult WaitToReceive();
+#endif
+
     TSockHandle FSock = (TSockHandle)-1;
     quint32 FuiLocalIp = 0;
     int FiLastError = 0;
+    int FiRecvTimeoutMs = 0;              // what SetRecvTimeout set (0: none)
+    std::atomic<bool> FbShut{false};      // Shutdown was called (Windows' receives look at it)
 };
 
 // Starts the socket library once per process (Windows); a no-op elsewhere.

@@ -35,12 +35,6 @@ void TSession::Log(TeSessionLog AKind, const QString &AsText)
     Q_EMIT logLine(AKind, AsText);
 }
 
-template <class T>
-void TSession::Prune(QList<QPointer<T>> &AJobs)
-{
-    AJobs.removeAll(QPointer<T>());
-}
-
 // ---------------------------------------------------------------- settings
 
 void TSession::SetCatalogue(TDataModuleSql *ADm)
@@ -274,21 +268,7 @@ bool TSession::IsAlive(const TDevice *ADev, const TOrder *AOrder) const
 
 void TSession::EndWaits(const QString &AsWhy, const TDevice *ADev)
 {
-    Prune(FReads);
-    Prune(FSaves);
-    Prune(FImports);
-    const auto reads = FReads;
-    for (const QPointer<TReadJob> &job : reads)
-        if (job && (!ADev || job->Device() == ADev))
-            job->Abort();
-    const auto saves = FSaves;
-    for (const QPointer<TSaveJob> &job : saves)
-        if (job)
-            job->Fail(srLost, AsWhy, ADev);
-    const auto imports = FImports;
-    for (const QPointer<TImportJob> &job : imports)
-        if (job)
-            job->Abort(ADev);
+    FJobs.EndWaits(AsWhy, ADev);
 }
 
 void TSession::OnDevicesAboutToReset()
@@ -310,10 +290,7 @@ void TSession::OnQueryJudged(TDevice *ADev, TQueryOrder *AOrder)
     Q_EMIT queryJudged(ADev, AOrder);
     if (!self)
         return;
-    const auto reads = FReads;
-    for (const QPointer<TReadJob> &job : reads)
-        if (job && job->Judged(ADev, AOrder))
-            break;
+    FJobs.QueryJudged(ADev, AOrder);
 }
 
 void TSession::OnSaveJudged(TDevice *ADev, TSaveOrder *AOrder)
@@ -321,17 +298,11 @@ void TSession::OnSaveJudged(TDevice *ADev, TSaveOrder *AOrder)
     if (!ADev || !AOrder)
         return;
     QPointer<TSession> self(this);
-    const auto saves = FSaves;
-    bool taken = false;
-    for (const QPointer<TSaveJob> &job : saves)
-        if (job && (taken = job->Judged(ADev, AOrder)))
-            break;
+    const bool taken = FJobs.SaveJobJudged(ADev, AOrder);
     if (!self)
         return;
-    const auto imports = FImports;
-    for (const QPointer<TImportJob> &job : imports)
-        if (!taken && job && (taken = job->Judged(ADev, AOrder)))
-            break;
+    if (!taken)
+        FJobs.ImportJobJudged(ADev, AOrder);
     if (!self)
         return;
     if (AOrder->OrderStatus() == osFailure)
@@ -383,8 +354,7 @@ std::unique_ptr<TReadJob> TSession::ReadDevice(TDevice *ADev, const TReadPlan &A
     if (!self || !FTrx)
         return nullptr;
     auto job = std::make_unique<TReadJob>(ADev, AiWaitMs);
-    Prune(FReads);
-    FReads.append(job.get());
+    FJobs.Add(job.get());
     TOrders *orders = ADev->Orders();
     for (int i = 0; i < orders->Count(); ++i)
         if (TQueryOrder *q = OrderAs<TQueryOrder>(orders->GetItem(i)); q && q->bExpand())
@@ -435,8 +405,7 @@ std::unique_ptr<TSaveJob> TSession::Save(const QString &AsCmd, const QString &As
         Log(slWarn, QCoreApplication::translate("uSession", "设置失败-%1-[%2]: %3").arg(AResult.sMac, AResult.sCmd, AResult.sWhy));
         Q_EMIT saveFailed(AResult.sMac, AResult.sCmd, AResult.sWhy);
     });
-    Prune(FSaves);
-    FSaves.append(job.get());
+    FJobs.Add(job.get());
     QPointer<TSession> self(this);
     job->Run(FTrx, ADevs, [self](TDevice *ADev, TSaveOrder *AOrder) { return self && self->IsAlive(ADev, AOrder); });
     return job;
@@ -444,11 +413,7 @@ std::unique_ptr<TSaveJob> TSession::Save(const QString &AsCmd, const QString &As
 
 int TSession::PendingSaveCount() const
 {
-    int n = 0;
-    for (const QPointer<TSaveJob> &job : FSaves)
-        if (job)
-            n += job->PendingCount();
-    return n;
+    return FJobs.PendingSaveCount();
 }
 
 bool TSession::SendText(const QList<TDevice *> &ADevs, const QString &AsText)
@@ -498,8 +463,7 @@ std::unique_ptr<TImportJob> TSession::Import(const QStringList &ALines, const QL
     if (!FTrx)
         return nullptr;
     auto job = std::make_unique<TImportJob>(ALines, AOptions);
-    Prune(FImports);
-    FImports.append(job.get());
+    FJobs.Add(job.get());
     job->Run(FTrx, ADevs, MaxSendBufLen(), SendOrdersDelayMs());
     return job;
 }

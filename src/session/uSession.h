@@ -16,6 +16,7 @@
 #pragma once
 
 #include "session/uImportJob.h"
+#include "session/uJobList.h"
 #include "session/uReadJob.h"
 #include "session/uSaveJob.h"
 #include "trx/uCommChoices.h"
@@ -181,8 +182,6 @@ private:
     void OnQueryJudged(TDevice *ADev, TQueryOrder *AOrder);
     void OnSaveJudged(TDevice *ADev, TSaveOrder *AOrder);
     void OnDevicesAboutToReset();
-    template <class T>
-    static void Prune(QList<QPointer<T>> &AJobs);
 
     QPointer<TTrx> FTrx;
     bool FbOwned = false;
@@ -196,7 +195,5 @@ private:
     int FiSaveReplyWaitMs = ciDefSaveReplyWaitMs;
     bool FbInEnterConfig = false;
     QList<QMetaObject::Connection> FTrxConns;
-    QList<QPointer<TReadJob>> FReads;
-    QList<QPointer<TSaveJob>> FSaves;
-    QList<QPointer<TImportJob>> FImports;
+    TJobList FJobs;
 };
