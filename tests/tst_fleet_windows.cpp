@@ -5,9 +5,9 @@
 #include "TestCatalogue.h"
 
 #include "catalogue/uDmSql.h"
-#include "fleet/uBackupDialog.h"
-#include "fleet/uCompareDialog.h"
-#include "fleet/uRestoreDialog.h"
+#include "ui/fleet/uBackupDialog.h"
+#include "ui/fleet/uCompareDialog.h"
+#include "ui/fleet/uRestoreDialog.h"
 #include "session/uBackupName.h"
 #include "session/uParamFile.h"
 #include "model/uDevice.h"
