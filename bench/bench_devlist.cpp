@@ -13,10 +13,10 @@
 #include "model/uDevice.h"
 #include "support/uIniSettings.h"
 #include "trx/uUdpTrx.h"
-#include "uDevListModel.h"
-#include "uDevListPanel.h"
-#include "uMain.h"
-#include "uReachProbe.h"
+#include "ui/devices/uDevListModel.h"
+#include "ui/devices/uDevListPanel.h"
+#include "ui/frame/uMain.h"
+#include "ui/devices/uReachProbe.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -10,9 +10,9 @@
 #include "bench_window.h"
 
 #include "support/uIniFwUp.h"
-#include "ui/uDevFwUp.h"
-#include "ui/uFwUpWindows.h"
-#include "ui/uStepBar.h"
+#include "ui/upgrade/uDevFwUp.h"
+#include "ui/upgrade/uFwUpWindows.h"
+#include "ui/upgrade/uStepBar.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -11,8 +11,8 @@
 #include "bench_common.h"
 #include "bench_window.h"
 
-#include "uCmdExec.h"
-#include "uParamGrid.h"
+#include "ui/params/uCmdExec.h"
+#include "ui/params/uParamGrid.h"
 
 #include "catalogue/uDmSql.h"
 #include "support/uIniOpt.h"

@@ -8,7 +8,7 @@
 
 #include "support/uIniOpt.h"
 #include "session/uParamFile.h"
-#include "ui/uImportGroup.h"
+#include "ui/files/uImportGroup.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

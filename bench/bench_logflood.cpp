@@ -6,7 +6,7 @@
 #include "bench_window.h"
 
 #include "support/uRichEditCtrl.h"
-#include "uLogView.h"
+#include "ui/frame/uLogView.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

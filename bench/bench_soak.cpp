@@ -21,11 +21,11 @@
 #include "model/uDevice.h"
 #include "support/uIniSettings.h"
 #include "trx/uUdpTrx.h"
-#include "uCmdExec.h"
-#include "uDevListModel.h"
-#include "uDevListPanel.h"
-#include "uLogView.h"
-#include "uMain.h"
+#include "ui/params/uCmdExec.h"
+#include "ui/devices/uDevListModel.h"
+#include "ui/devices/uDevListPanel.h"
+#include "ui/frame/uLogView.h"
+#include "ui/frame/uMain.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

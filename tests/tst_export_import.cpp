@@ -10,10 +10,10 @@
 #include "trx/uUdpTrx.h"
 #include "session/uParamFile.h"
 #include "trx/uTRX.h"
-#include "ui/uDropDownCombo.h"
-#include "ui/uExportGroup.h"
-#include "ui/uExportImport.h"
-#include "ui/uImportGroup.h"
+#include "ui/app/uDropDownCombo.h"
+#include "ui/files/uExportGroup.h"
+#include "ui/files/uExportImport.h"
+#include "ui/files/uImportGroup.h"
 
 #include <QAction>
 #include <QLabel>

@@ -5,8 +5,11 @@
 #include "TestCatalogue.h"
 
 #include "catalogue/uDmSql.h"
-#include "fleet/uBackupDialog.h"
-#include "fleet/uCompareDialog.h"
+#include "ui/fleet/uBackupDialog.h"
+#include "ui/fleet/uCompareDialog.h"
+#include "ui/fleet/uRestoreDialog.h"
+#include "session/uBackupName.h"
+#include "session/uParamFile.h"
 #include "model/uDevice.h"
 #include "session/uBackupIndex.h"
 #include "trx/uTRX.h"
@@ -67,8 +70,14 @@ protected:
         for (const QString &line : AsStr.split(QRegularExpression("[\r\n]"), Qt::SkipEmptyParts)) {
             reply += line + "\r\n";
             const QString word = line.mid(3);
+            const int eq = word.indexOf(u'=');
             if (line == "AT+E=ON")
                 reply += "+OK\r\n";
+            else if (eq > 0 && Values.contains(word.left(eq)) && word.mid(eq + 1) != "BOGUS") {
+                Values.insert(word.left(eq), word.mid(eq + 1));
+                reply += "+OK\r\n";
+            } else if (eq > 0)
+                reply += "ERR=-2\r\n";
             else if (Values.contains(word))
                 reply += "+OK=" + Values.value(word) + "\r\n";
             else
@@ -105,6 +114,7 @@ private Q_SLOTS:
     void backupRefusesFolderBeforeAnyRead();
     void backupCancelKeepsFinished();
     void compareTableAndCopy();
+    void restoreShowsThenWrites();
 
 private:
     QTemporaryDir FDir;
@@ -248,6 +258,44 @@ void TestFleetWindows::compareTableAndCopy()
     QVERIFY(!dlg.Confirm()->isEnabled());
     CheckReachable(&dlg);
     SaveShot(&dlg, "fleet-compare");
+}
+
+void TestFleetWindows::restoreShowsThenWrites()
+{
+    TFakeTrx trx;
+    TDevice *a = trx.AddModule(10);
+    TDevice *b = trx.AddModule(11);
+    const QString dir = FDir.filePath("restore");
+    QVERIFY(QDir().mkpath(dir));
+    auto write = [&](const TDevice *ADev, const QString &AsText) {
+        QString error;
+        QVERIFY(TParamFile::WriteExportFile(
+            QDir(dir).filePath(TBackupName::Make(ADev->DsMac(), ADev->DsName(), QDateTime::currentDateTime())), AsText,
+            &error));
+    };
+    // Module a: two values differ, one of them refused; module b: equal; a file of no listed module.
+    write(a, "AT+NAME=OTHER\r\nAT+MODE=BOGUS\r\nAT+PORT=8899\r\n");
+    write(b, "AT+NAME=VIREO\r\n");
+    write(trx.AddModule(12), "AT+NAME=X\r\n");
+    trx.Devices()->DropLast();
+    TRestoreDialog dlg(&trx, &FDm, FOpt, 8);
+    dlg.show();
+    QVERIFY(dlg.Start(dir, {a, b}, {}));
+    QVERIFY(dlg.Results()->toPlainText().contains(QStringLiteral("0256C612010C")));
+    QVERIFY(QTest::qWaitFor([&] { return dlg.IsChecked(); }, 10000));
+    QCOMPARE(dlg.Table()->rowCount(), 2);
+    QCOMPARE(dlg.Table()->item(0, 3)->text(), QStringLiteral("2"));
+    QCOMPARE(dlg.Table()->item(1, 3)->text(), QStringLiteral("0"));
+    QCOMPARE(trx.Values.value("NAME"), QStringLiteral("VIREO")); // nothing written yet
+    QVERIFY(dlg.WriteButton()->isEnabled());
+    SaveShot(&dlg, "fleet-restore");
+    dlg.WriteButton()->click();
+    QVERIFY(QTest::qWaitFor([&] { return dlg.IsWritten(); }, 10000));
+    QCOMPARE(trx.Values.value("NAME"), QStringLiteral("OTHER"));
+    const QString results = dlg.Results()->toPlainText();
+    QVERIFY2(results.contains("AT+NAME=OTHER") && results.contains("AT+MODE=BOGUS: ERR=-2"), qPrintable(results));
+    QVERIFY(dlg.Status()->text().contains("1"));
+    CheckReachable(&dlg);
 }
 
 QTEST_MAIN(TestFleetWindows)

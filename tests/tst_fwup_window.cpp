@@ -9,10 +9,10 @@
 #include "fwup/uFwUpSvr.h"
 #include "model/uDevice.h"
 #include "support/uIniFwUp.h"
-#include "ui/uDevFwUp.h"
-#include "ui/uDropDownCombo.h"
-#include "ui/uFwUpWindows.h"
-#include "ui/uStepBar.h"
+#include "ui/upgrade/uDevFwUp.h"
+#include "ui/app/uDropDownCombo.h"
+#include "ui/upgrade/uFwUpWindows.h"
+#include "ui/upgrade/uStepBar.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -5,11 +5,11 @@
 // is logged without colouring anything, and values with empty items, quotes and bytes above
 // 0x7F go back to the module byte for byte, over the network and over a serial port, also
 // when the operator types while replies arrive.
-#include "uCmdExec.h"
-#include "uMgrToolBar.h"
-#include "uParamGrid.h"
-#include "uParamGridDelegate.h"
-#include "uParamRowEditor.h"
+#include "ui/params/uCmdExec.h"
+#include "ui/params/uMgrToolBar.h"
+#include "ui/params/uParamGrid.h"
+#include "ui/params/uParamGridDelegate.h"
+#include "ui/params/uParamRowEditor.h"
 
 #include "CatalogueRows.h"
 #include "GridEditor.h"

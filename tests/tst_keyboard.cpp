@@ -3,11 +3,11 @@
 // all, has a name for screen readers; the shortcuts are named in the tool tips.
 #include "MainParts.h"
 #include "support/uIniSettings.h"
-#include "uDevListPanel.h"
-#include "uLogView.h"
-#include "uMain.h"
-#include "uParamGrid.h"
-#include "uSendBox.h"
+#include "ui/devices/uDevListPanel.h"
+#include "ui/frame/uLogView.h"
+#include "ui/frame/uMain.h"
+#include "ui/params/uParamGrid.h"
+#include "ui/frame/uSendBox.h"
 
 #include <QAccessible>
 #include <QAction>

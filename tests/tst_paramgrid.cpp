@@ -2,10 +2,10 @@
 // placement of categories whose parent comes later, collapsed categories, commands without
 // a category), the row look-up, the editor kinds with their initial values, comma texts
 // both ways, the real editors of a row and what they commit, the export and click marks.
-#include "uGridText.h"
-#include "uParamGrid.h"
-#include "uParamGridDelegate.h"
-#include "uParamRowEditor.h"
+#include "ui/params/uGridText.h"
+#include "ui/params/uParamGrid.h"
+#include "ui/params/uParamGridDelegate.h"
+#include "ui/params/uParamRowEditor.h"
 
 #include "CatalogueRows.h"
 #include "catalogue/uDmSql.h"

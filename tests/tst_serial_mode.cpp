@@ -1,16 +1,16 @@
 // Serial mode of the main window: the settings drop-down (defaults, stored texts, the record
 // handed to the transceiver), the port switch and the three commands following the port, the
 // configuration handshake on the wire, and a port that vanishes while open.
-#include "uSoftCfg.h"
+#include "ui/app/uSoftCfg.h"
 #include "PtyPair.h"
 #include "Screenshot.h"
 #include "SimLauncher.h"
 
 #include "support/uHostUtils.h"
 #include "trx/uUartTrx.h"
-#include "ui/uDropDownCombo.h"
-#include "ui/uSerialMode.h"
-#include "ui/uSerialSettings.h"
+#include "ui/app/uDropDownCombo.h"
+#include "ui/serial/uSerialMode.h"
+#include "ui/serial/uSerialSettings.h"
 
 #include <QAction>
 #include <QElapsedTimer>

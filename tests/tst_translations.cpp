@@ -4,11 +4,11 @@
 #include "MainParts.h"
 #include "parse/uCanStatusText.h"
 #include "support/uIniSettings.h"
-#include "ui/uDevListPanel.h"
-#include "ui/uMain.h"
-#include "ui/uMgrToolBar.h"
-#include "ui/uSendBox.h"
-#include "ui/uUiLanguage.h"
+#include "ui/devices/uDevListPanel.h"
+#include "ui/frame/uMain.h"
+#include "ui/params/uMgrToolBar.h"
+#include "ui/frame/uSendBox.h"
+#include "ui/app/uUiLanguage.h"
 
 #include <QAction>
 #include <QFile>

@@ -14,11 +14,11 @@
 #include "catalogue/uDmSql.h"
 #include "support/uIniSettings.h"
 #include "trx/uUartTrx.h"
-#include "ui/uDropDownCombo.h"
-#include "ui/uExportGroup.h"
-#include "ui/uLogView.h"
-#include "ui/uMain.h"
-#include "ui/uSerialSettings.h"
+#include "ui/app/uDropDownCombo.h"
+#include "ui/files/uExportGroup.h"
+#include "ui/frame/uLogView.h"
+#include "ui/frame/uMain.h"
+#include "ui/serial/uSerialSettings.h"
 
 #include <QAction>
 #include <QLineEdit>

@@ -1,6 +1,7 @@
 #include "session/uParamSet.h"
 
 #include "model/uOrder.h"
+#include "session/uImportJob.h"
 #include "session/uParamFile.h"
 
 #include <QFile>
@@ -42,17 +43,15 @@ QString TParamSet::ToText() const
 
 bool TParamSet::SplitSaveLine(const QString &AsLine, QString *AsCmd, QString *AsValues)
 {
-    if (!AsLine.startsWith(QLatin1String("AT+")))
+    // The import's rule, and a command word of printable ASCII without blanks.
+    QString cmd, values;
+    if (!TImportJob::SplitSaveLine(AsLine, &cmd, &values))
         return false;
-    const int eq = AsLine.indexOf(u'=');
-    if (eq <= 3)
-        return false;
-    const QString cmd = AsLine.mid(3, eq - 3);
     for (const QChar c : cmd)
         if (c.unicode() <= 0x20 || c.unicode() >= 0x7F)
             return false;
     *AsCmd = cmd;
-    *AsValues = AsLine.mid(eq + 1);
+    *AsValues = values;
     return true;
 }
 

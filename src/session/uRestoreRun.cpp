@@ -34,6 +34,8 @@ void TRestoreRun::Add(TDevice *ADev, const QString &AsFile)
 
 void TRestoreRun::Check()
 {
+    if (IsBusy())
+        return;
     if (!FbHasCatalogue && FDm)
         FbHasCatalogue = FDm->DefQueryOrders(&FCatalogue);
     for (TrRestoreModule &m : FModules) {
@@ -51,6 +53,9 @@ void TRestoreRun::Check()
 
 void TRestoreRun::Write()
 {
+    // Only after the check has ended: its reads must not be cut off.
+    if (IsBusy())
+        return;
     Run(true);
 }
 
@@ -60,7 +65,12 @@ void TRestoreRun::Run(bool AbWrite)
     FTodo.clear();
     FiNext = 0;
     for (int i = 0; i < FModules.size(); ++i) {
-        const TrRestoreModule &m = FModules.at(i);
+        TrRestoreModule &m = FModules[i];
+        if (!AbWrite && !m.sError.isEmpty() && !m.bChecked) {
+            // Refused before any read (the file): checked as it is.
+            m.bChecked = true;
+            QMetaObject::invokeMethod(this, [this, i] { Q_EMIT moduleChecked(i); }, Qt::QueuedConnection);
+        }
         if (!m.sError.isEmpty() || (AbWrite && (!m.bChecked || m.Differing.IsEmpty())))
             continue;
         FTodo << i;

@@ -59,9 +59,10 @@ public:
     // A file for a device (the plan's rsWrite items).
     void Add(TDevice *ADev, const QString &AsFile);
 
-    // Reads the files and the modules; checked follows.
+    // Reads the files and the modules; checked follows. Ignored while a step runs.
     void Check();
-    // Writes the differing values of every checked module; written follows.
+    // Writes the differing values of every checked module; written follows. Ignored while a step
+    // runs.
     void Write();
 
     const QList<TrRestoreModule> &Modules() const { return FModules; }

@@ -4,10 +4,10 @@
 //
 //   TParamRowEditor *ed = ClickGridEditor(grid, grid->GridRowByName("cxGrid_Cmd_NAME"), 0);
 //   auto *text = qobject_cast<QLineEdit *>(ed->EditorWidget(0));
-#include "ui/uParamGrid.h"
-#include "ui/uParamGridDelegate.h"
-#include "ui/uParamGridModel.h"
-#include "ui/uParamRowEditor.h"
+#include "ui/params/uParamGrid.h"
+#include "ui/params/uParamGridDelegate.h"
+#include "ui/params/uParamGridModel.h"
+#include "ui/params/uParamRowEditor.h"
 
 #include <QtTest>
 

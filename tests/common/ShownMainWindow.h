@@ -6,7 +6,7 @@
 //   QVERIFY(m.Show(catalogueFile));
 //   Parts(m.Win).SearchButton()->click();
 #include "catalogue/uDmSql.h"
-#include "ui/uMain.h"
+#include "ui/frame/uMain.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
 // vireo-workbench: the configuration workbench's window.
-#include "uAppInfo.h"
-#include "uWorkbenchApp.h"
+#include "ui/app/uAppInfo.h"
+#include "ui/app/uWorkbenchApp.h"
 
 #include <QApplication>
 
