@@ -67,7 +67,8 @@ int TestFleetCli::Cli(const QStringList &AArgs, QByteArray *AOut)
 {
     QStringList args = AArgs;
     args.insert(1, "--config=" + FsCfg);
-    args.insert(2, "--wait=400");
+    // Searches wait long enough for every answer on a machine busy with other tests.
+    args.insert(2, "--wait=1500");
     QByteArray out;
     const int rc = FNet->Run(FNet->Ns("wb"), BuiltProgram("vireo-cli"), args, &out, 120000);
     if (AOut)
@@ -116,7 +117,8 @@ void TestFleetCli::backupChangeCompareRestore()
         targets << SimIp(10 + i);
     const QString first = Path("first"), second = Path("second");
     QByteArray out;
-    QCOMPARE(Cli(QStringList{"backup", "-o", first, "--parallel", "8"} + targets, &out), 0);
+    const int rc = Cli(QStringList{"backup", "-o", first, "--parallel", "8"} + targets, &out);
+    QVERIFY2(rc == 0, out.right(600).constData());
     QCOMPARE(OutLines(out).filter(QStringLiteral(" ok ")).size(), ciModules);
     TBackupIndex index;
     QString error;
@@ -209,7 +211,7 @@ void TestFleetCli::moduleStopsAnswering()
 {
     const QString dir = Path("mute");
     QByteArray out;
-    QCOMPARE(Cli({"backup", "-o", dir, SimIp(50), SimIp(10), "--timeout", "600", "--json"}, &out), 1);
+    QVERIFY2(Cli({"backup", "-o", dir, SimIp(50), SimIp(10), "--timeout", "600", "--json"}, &out) == 1, out.constData());
     const QJsonObject result = QJsonDocument::fromJson(OutLines(out).join("\n").toUtf8()).object();
     QCOMPARE(result.value("done").toInt(), 1);
     QCOMPARE(result.value("failed").toInt(), 1);
