@@ -386,6 +386,101 @@
     </message>
 </context>
 <context>
+    <name>TRestoreDialog</name>
+    <message>
+        <source>恢复</source>
+        <translation>Restore</translation>
+    </message>
+    <message>
+        <source>恢复的模块</source>
+        <translation>Modules to restore</translation>
+    </message>
+    <message>
+        <source>MAC</source>
+        <translation>MAC</translation>
+    </message>
+    <message>
+        <source>IP</source>
+        <translation>IP</translation>
+    </message>
+    <message>
+        <source>文件</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>不同的值</source>
+        <translation>Differing values</translation>
+    </message>
+    <message>
+        <source>恢复结果</source>
+        <translation>Restore results</translation>
+    </message>
+    <message>
+        <source>写入(&amp;W)</source>
+        <translation>&amp;Write</translation>
+    </message>
+    <message>
+        <source>写入</source>
+        <translation>Write</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>共 %1 个值与备份不同; 按&quot;写入&quot;写回模块</source>
+        <translation>%1 values differ from the backup; press &quot;Write&quot; to write them back</translation>
+    </message>
+    <message>
+        <source>所有模块的值都与备份相同</source>
+        <translation>Every module holds the values of its backup</translation>
+    </message>
+    <message>
+        <source>正在写入...</source>
+        <translation>Writing...</translation>
+    </message>
+    <message>
+        <source>恢复成功-%1-AT+%2=%3</source>
+        <translation>Restored-%1-AT+%2=%3</translation>
+    </message>
+    <message>
+        <source>恢复失败-%1-AT+%2=%3: %4</source>
+        <translation>Restore failed-%1-AT+%2=%3: %4</translation>
+    </message>
+    <message>
+        <source>写入结束: %1 行未成功</source>
+        <translation>Writing done: %1 lines failed</translation>
+    </message>
+    <message>
+        <source>写入结束: 全部成功</source>
+        <translation>Writing done: every line succeeded</translation>
+    </message>
+    <message>
+        <source>不写入-%1: %2</source>
+        <translation>Not written-%1: %2</translation>
+    </message>
+    <message>
+        <source>%1 中没有备份文件</source>
+        <translation>%1 holds no backup files</translation>
+    </message>
+    <message>
+        <source>没有可恢复的模块</source>
+        <translation>No module to restore</translation>
+    </message>
+    <message>
+        <source>正在读取...</source>
+        <translation>Reading...</translation>
+    </message>
+    <message>
+        <source>正在读取模块当前的值...</source>
+        <translation>Reading the modules' current values...</translation>
+    </message>
+    <message>
+        <source>恢复失败-%1: %2</source>
+        <translation>Restore failed-%1: %2</translation>
+    </message>
+</context>
+<context>
     <name>uAddressCommand</name>
     <message>
         <source>参数目录中命令 %1 的地址方式没有STATIC选项</source>
