@@ -48,30 +48,40 @@ void TestAppFiles::catalogueLookup_data()
 {
     QTest::addColumn<QStringList>("present");
     QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("hidden"); // what the working folder's catalogue hides
     // The program lives in prefix/bin, the working folder is work/.
     const QString work = "work/Cmdbase.db", beside = "prefix/bin/Cmdbase.db";
     const QString shared = "sysshare/vireo-workbench/Cmdbase.db";
     const QString installed = "prefix/share/vireo-workbench/Cmdbase.db";
-    QTest::newRow("working folder first") << QStringList{work, beside, shared} << work;
-    QTest::newRow("beside the program") << QStringList{beside, shared} << beside;
+    QTest::newRow("working folder first") << QStringList{work, beside, shared} << work << beside;
+    QTest::newRow("working folder over an installation") << QStringList{work, installed} << work << installed;
+    QTest::newRow("working folder alone") << QStringList{work} << work << QString();
+    QTest::newRow("beside the program") << QStringList{beside, shared} << beside << QString();
 #ifndef Q_OS_WIN
     // The system's shared data folders are XDG's (on Windows, the program folder comes first).
-    QTest::newRow("shared data folder") << QStringList{shared, installed} << shared;
+    QTest::newRow("shared data folder") << QStringList{shared, installed} << shared << QString();
 #endif
-    QTest::newRow("installation's own data folder") << QStringList{installed} << installed;
-    QTest::newRow("nowhere: working folder's name") << QStringList{} << work;
+    QTest::newRow("installation's own data folder") << QStringList{installed} << installed << QString();
+    QTest::newRow("nowhere: working folder's name") << QStringList{} << work << QString();
 }
 
 void TestAppFiles::catalogueLookup()
 {
     QFETCH(QStringList, present);
     QFETCH(QString, expected);
+    QFETCH(QString, hidden);
     QDir().mkpath(Path("work"));
     QDir().mkpath(Path("prefix/bin"));
     for (const QString &f : present)
         Touch(Path(f));
     QCOMPARE(QDir::cleanPath(FindCatalogueFileIn("Cmdbase.db", Path("work"), Path("prefix/bin"))),
              QDir::cleanPath(Path(expected)));
+    const QString hiddenFound = HiddenCatalogueFileIn("Cmdbase.db", Path("work"), Path("prefix/bin"));
+    QCOMPARE(hiddenFound.isEmpty() ? QString() : QDir::cleanPath(hiddenFound),
+             hidden.isEmpty() ? QString() : QDir::cleanPath(Path(hidden)));
+    // The program run from its own folder: one file, nothing hidden.
+    if (present.contains(QStringLiteral("prefix/bin/Cmdbase.db")))
+        QCOMPARE(HiddenCatalogueFileIn("Cmdbase.db", Path("prefix/bin"), Path("prefix/bin")), QString());
 }
 
 void TestAppFiles::settingsFolder()

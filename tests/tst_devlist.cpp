@@ -474,7 +474,9 @@ void TestDevList::proberGoesWithoutWaitingForProbes()
 void TestDevList::findBox()
 {
     QLineEdit *find = FPanel->FindEdit();
-    QCOMPARE(find->text(), QStringLiteral("Find device ..."));
+    // The hint is a placeholder, in the window's language; the box itself starts empty.
+    QVERIFY(find->text().isEmpty());
+    QCOMPARE(find->placeholderText(), QCoreApplication::translate("uDevListPanel", "查找设备 ..."));
     FTrx->Answer(QStringLiteral("198.18.1.5"), QStringLiteral("north"), QStringLiteral("0256C6000001"));
     FTrx->Answer(QStringLiteral("198.18.1.6"), QStringLiteral("X0A"), QStringLiteral("0256C6000002"));
     FTrx->Answer(QStringLiteral("198.18.1.7"), QStringLiteral("south"), QStringLiteral("0256C60000FF"));

@@ -14,13 +14,17 @@
 #include "ui/upgrade/uFwUpWindows.h"
 #include "ui/upgrade/uStepBar.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCryptographicHash>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <thread>
@@ -104,6 +108,7 @@ private Q_SLOTS:
     void countdown();
     void serverCannotStart();
     void closedWithChangesOnTheirWay();
+    void closingDuringRunAsks();
     void upgradeInTestNet();
     void wrongIdentifierInTestNet();
     void closedDuringTransferInTestNet();
@@ -118,6 +123,10 @@ void TstFwUpWindow::layoutAndOpening()
     QVERIFY(!w->isModal());
     QCOMPARE(w->windowTitle(), QStringLiteral("固件升级"));
     QCOMPARE(w->size(), QSize(580, 203));
+    QCOMPARE(w->minimumSize(), QSize(580, 203)); // larger is allowed, smaller not
+    w->resize(800, 320);
+    QCOMPARE(w->size(), QSize(800, 320));
+    w->resize(580, 203);
     QVERIFY((w->frameGeometry().center() - f.main.frameGeometry().center()).manhattanLength() <= 4);
     // The manual opening shows the last run's values and addresses every interface.
     QCOMPARE(w->EditDevMac()->text(), cMac);
@@ -211,7 +220,9 @@ void TstFwUpWindow::oneWindowPerModule()
     QVERIFY(f.svr->bActive);   // another window still observes
     QVERIFY(second->cxButtonStartUpClick());
     QCOMPARE(f.windows.Windows(), (QList<TFrmDevFwUp *>{second, other}));
-    // Escape closes too; the last window to close stops the server.
+    // Escape closes too (the runs going on are ended: see closingDuringRunAsks); the last window
+    // to close stops the server.
+    second->ConfirmAbort = other->ConfirmAbort = [] { return true; };
     QTest::keyClick(second, Qt::Key_Escape);
     QVERIFY(f.svr->bActive);
     other->close();
@@ -273,6 +284,38 @@ void TstFwUpWindow::stepsShown()
     QCOMPARE(w->StatusText(), QStringLiteral("升级完成"));
 }
 
+// Closing (close button or Esc) while a run goes on asks first: kept, nothing changes; confirmed,
+// the module's transfer is ended and the window goes. A window without a run closes at once.
+void TstFwUpWindow::closingDuringRunAsks()
+{
+    TWindowsFixture f;
+    TFrmDevFwUp *idle = f.Open(cMac, QStringLiteral("192.168.0.9"));
+    int asked = 0;
+    idle->ConfirmAbort = [&] { ++asked; return false; };
+    QPointer<TFrmDevFwUp> idleGone(idle);
+    idle->close();
+    QTRY_VERIFY(!idleGone);
+    QCOMPARE(asked, 0);
+
+    TFrmDevFwUp *w = f.Open();
+    QVERIFY(w->cxButtonStartUpClick());
+    bool answer = false;
+    w->ConfirmAbort = [&] { ++asked; return answer; };
+    QPointer<TFrmDevFwUp> gone(w);
+    w->close();
+    QTest::keyClick(w, Qt::Key_Escape);
+    QCOMPARE(asked, 2);
+    QVERIFY(gone && w->isVisible());
+    QVERIFY(f.svr->Cancelled.isEmpty());
+    QCOMPARE(f.svr->Observers.size(), size_t(1)); // still observing
+
+    answer = true;
+    QTest::keyClick(w, Qt::Key_Escape);
+    QCOMPARE(asked, 3);
+    QCOMPARE(f.svr->Cancelled, QStringList{cDev});
+    QTRY_VERIFY(!gone);
+}
+
 void TstFwUpWindow::countdown()
 {
     TWindowsFixture f;
@@ -322,6 +365,7 @@ void TstFwUpWindow::closedWithChangesOnTheirWay()
         f.svr->NotifyReadFile(TPeerInfo{cDev, 2000}, g, s);
     }).join();
     QPointer<TFrmDevFwUp> gone(w);
+    w->ConfirmAbort = [] { return true; }; // the run is ended (see closingDuringRunAsks)
     w->close();
     QVERIFY(f.svr->Observers.empty());
     QVERIFY(!f.svr->bActive);
@@ -450,7 +494,18 @@ void TstFwUpWindow::closedDuringTransferInTestNet()
     QCOMPARE(svr->Tftp().RunningTransfers(), 1);
     SaveShot(w, QStringLiteral("upgrade-transferring"));
     QPointer<TFrmDevFwUp> gone(w);
+    // The question that the close asks, answered as an operator would: yes, end it.
+    QString question;
+    QTimer::singleShot(0, [&] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *box = qobject_cast<QMessageBox *>(top); box && box->isVisible()) {
+                question = box->text();
+                box->button(QMessageBox::Yes)->click();
+            }
+    });
     w->close();
+    QCOMPARE(question, QStringLiteral("正在升级，关闭窗口将中止升级。确定关闭吗？"));
+    QTRY_VERIFY(rw.pane.View().Contains(QStringLiteral("已中止向 %1 传送固件").arg(TTestNet::cModIp1)));
     QVERIFY(!svr->GetbServerActive());
     QCOMPARE(svr->Tftp().RunningTransfers(), 0);
     QTRY_VERIFY(!gone);

@@ -142,6 +142,7 @@ private Q_SLOTS:
     void answerTimeEstimate();
     void adaptiveTimerUnderLoss();
     void stoppingCancelsRunningTransfers();
+    void cancellingOnePeersTransfers();
     void parallelPeers();
     void statusHandlerMayAskForRunningTransfers();
 };
@@ -561,6 +562,34 @@ void TstTftpService::stoppingCancelsRunningTransfers()
     client.join();
     QCOMPARE(served.Results, QList<bool>{false});
     QCOMPARE(r.iErrorCode, 0);   // told by an ERROR packet
+}
+
+// One module's transfer ends on request (an upgrade window closed during its transfer) while
+// the service goes on serving.
+void TstTftpService::cancellingOnePeersTransfers()
+{
+    TServedFile served(RandomBytes(20000), 5000, 3);
+    QVERIFY(served.Start());
+    TrTftpFetch f = served.Fetch();
+    f.iStopAfterBytes = 1024;
+    f.iTimeoutMs = 5000;
+    f.iRetries = 0;
+    TrTftpFetchResult r;
+    std::thread client([&] { r = TftpFetch(f); });
+    QTRY_COMPARE(served.Svr.RunningTransfers(), 1);
+    QCOMPARE(served.Svr.CancelTransfersTo(0x7F000002), 0); // another module's: untouched
+    QTest::qWait(100);
+    QCOMPARE(served.Svr.RunningTransfers(), 1);
+    QCOMPARE(served.Svr.CancelTransfersTo(0x7F000001), 1);
+    client.join();
+    QCOMPARE(r.iErrorCode, 0); // told by an ERROR packet
+    QTRY_COMPARE(served.Results, QList<bool>{false});
+    QTRY_COMPARE(served.Svr.RunningTransfers(), 0);
+    QVERIFY(served.Svr.Active());
+    // The service still serves the next request whole.
+    const TrTftpFetchResult next = TftpFetch(served.Fetch());
+    QVERIFY2(next.bOk, qPrintable(next.sError));
+    QCOMPARE(next.Data, served.Content);
 }
 
 void TstTftpService::parallelPeers()

@@ -2,6 +2,7 @@
 // (defaults on a first run, restored, written after the window is gone), and the settings file
 // written back after the loop.
 #include "MainParts.h"
+#include "catalogue/uDmSql.h"
 #include "support/uIniFile.h"
 #include "support/uIniSearch.h"
 #include "ui/app/uSoftCfg.h"
@@ -12,6 +13,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -33,6 +36,7 @@ private Q_SLOTS:
     void handlerErrorsAreReported_data();
     void handlerErrorsAreReported();
     void boundsComeFromSettingsFile();
+    void catalogueNamedInLog();
 };
 
 namespace {
@@ -255,6 +259,46 @@ void TestWorkbenchApp::handlerErrorsAreReported()
     QCOMPARE(boxes.first()->text(), expected);
     QCOMPARE(boxes.first()->textFormat(), Qt::PlainText);
     delete boxes.first();
+}
+
+// The log names the catalogue the grid is built from, with its command count; a catalogue in
+// the working folder that hides the one beside the program is said to do so.
+void TestWorkbenchApp::catalogueNamedInLog()
+{
+    const QString shipped = QCoreApplication::applicationDirPath() + QStringLiteral("/Cmdbase.db");
+    if (!QFileInfo::exists(shipped))
+        QSKIP("no catalogue beside the test program");
+    int count = -1;
+    {
+        TDataModuleSql dm;
+        QVERIFY(dm.SetDatabase(shipped));
+        count = dm.CommandCount();
+    }
+    QVERIFY(count > 0);
+
+    QTemporaryDir dir;
+    const QString own = dir.filePath(QStringLiteral("Cmdbase.db"));
+    const QString shippedPath = QDir::toNativeSeparators(QFileInfo(shipped).absoluteFilePath());
+    for (const bool ownCopy : {false, true}) {
+        if (ownCopy)
+            QVERIFY(QFile::copy(shipped, own));
+        const QString was = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        TrWorkbenchOptions options;
+        options.sCfgFile = dir.filePath(QStringLiteral("my.ini"));
+        options.sSoftCfgFile = dir.filePath(QStringLiteral("SoftCfg.ini"));
+        QString log;
+        RunWorkbench(options, [&](TfrmMain *AWin) {
+            // The log pane shows what was written when the event loop has run.
+            QTest::qWaitFor([&] { return Parts(AWin).LogView()->toPlainText().contains(QStringLiteral("命令库")); }, 2000);
+            log = Parts(AWin).LogView()->toPlainText();
+            AWin->close();
+        });
+        QDir::setCurrent(was);
+        const QString used = ownCopy ? QDir::toNativeSeparators(own) : shippedPath;
+        QVERIFY2(log.contains(QStringLiteral("命令库：%1（%2 条命令）").arg(used).arg(count)), qPrintable(log));
+        QCOMPARE(log.contains(QStringLiteral("工作目录中的命令库优先，未使用：%1").arg(shippedPath)), ownCopy);
+    }
 }
 
 // The test runs in the workbench's own application object, whose event delivery is under test.

@@ -173,6 +173,10 @@
 <context>
     <name>uDevFwUp</name>
     <message>
+        <source>正在升级，关闭窗口将中止升级。确定关闭吗？</source>
+        <translation>An upgrade is running; closing the window ends it. Close anyway?</translation>
+    </message>
+    <message>
         <source>固件升级</source>
         <translation>Firmware upgrade</translation>
     </message>
@@ -281,6 +285,10 @@
     <message>
         <source>查找设备：IP、名称、MAC 或版本（Enter 查找下一个）</source>
         <translation>Find a device: IP, name, MAC or version (Enter finds the next)</translation>
+    </message>
+    <message>
+        <source>查找设备 ...</source>
+        <translation>Find device ...</translation>
     </message>
     <message>
         <source>本系统不允许发送 ICMP 回显（ping），无法检测设备是否可达；设备仍可操作。如需检测，请以具有 CAP_NET_RAW 权限的方式运行，或允许本用户组使用 ICMP：</source>
@@ -475,6 +483,10 @@
 </context>
 <context>
     <name>uFwUpSvr</name>
+    <message>
+        <source>已中止向 %1 传送固件</source>
+        <translation>Firmware transfer to %1 ended</translation>
+    </message>
     <message>
         <source>端口被占用<byte value="xd"/>
 端口号: %1<byte value="xd"/>
@@ -1005,6 +1017,18 @@ Path: %3</translation>
     <message>
         <source>未处理的错误: %1</source>
         <translation>Unhandled error: %1</translation>
+    </message>
+    <message>
+        <source>命令库：%1（%2 条命令）</source>
+        <translation>Catalogue: %1 (%2 commands)</translation>
+    </message>
+    <message>
+        <source>命令库：%1</source>
+        <translation>Catalogue: %1</translation>
+    </message>
+    <message>
+        <source>工作目录中的命令库优先，未使用：%1</source>
+        <translation>The catalogue in the working folder comes first; not used: %1</translation>
     </message>
     <message>
         <source>未知错误</source>

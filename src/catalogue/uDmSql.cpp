@@ -144,6 +144,18 @@ TDataSet *TDataModuleSql::QueryCatgs(QString *AsError)
     return QueryBase(csSqlCatgs, AsError);
 }
 
+int TDataModuleSql::CommandCount(QString *AsError)
+{
+    TDataSet *ds = QueryBase(QStringLiteral("SELECT count(*) AS n FROM cmd"), AsError);
+    qint64 n = -1;
+    if (!ds || ds->Eof() || !ds->FieldAsInteger(QStringLiteral("n"), n)) {
+        if (ds && AsError)
+            *AsError = ds->LastError();
+        return -1;
+    }
+    return int(n);
+}
+
 QString TDataModuleSql::GetCatgRowName(const QString &AsCatgName)
 {
     return QStringLiteral("cxGrid_Catg_") + AsCatgName;

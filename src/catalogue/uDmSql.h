@@ -42,6 +42,8 @@ public:
     TDataSet *QueryBase(const QString &AsSql, QString *AsError = nullptr);
     TDataSet *QueryCCP(QString *AsError = nullptr);
     TDataSet *QueryCatgs(QString *AsError = nullptr);
+    // How many commands the catalogue holds; -1 (with the engine's error) when it cannot say.
+    int CommandCount(QString *AsError = nullptr);
 
     // Replaces AOrders' content with one query order per catalogue command, each with its
     // parameters in display order. On a query error AOrders is left as it was; on a read

@@ -334,6 +334,18 @@ void TFwUpSvr::IdTrivialFTPServer69UDPRead(const QByteArray &AData, const TrSock
     LogDatagram(AData, ABinding);
 }
 
+int TFwUpSvr::CancelTransfersTo(const QString &AsDevIp)
+{
+    quint32 ip = 0;
+    if (!TrUdpAddr::FromIpText(AsDevIp, ip))
+        return 0;
+    const int n = IdTrivialFTPServer69.CancelTransfersTo(ip);
+    if (n > 0)
+        DoLog(QCoreApplication::translate("uFwUpSvr", "已中止向 %1 传送固件").arg(AsDevIp), ltWarn, QStringLiteral("TFTP"),
+              haUnknow);
+    return n;
+}
+
 void TFwUpSvr::IdTrivialFTPServer69Status(const QString &AsText)
 {
     DoLog(AsText, ltHint, QStringLiteral("TFTP"), haUnknow);

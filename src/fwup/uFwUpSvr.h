@@ -45,6 +45,7 @@ public:
     bool GetbServerActive() override;
     bool StopServer() override;
     bool StartServer() override;
+    int CancelTransfersTo(const QString &AsDevIp) override;
     TRichEditCtrl *CreatLogCtrl(TLogPane *ARichEdit) override;
 
     // For tests and tools.

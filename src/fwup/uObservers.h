@@ -43,6 +43,9 @@ public:
     virtual void RespondBootp(const quint8 *APBuf, int AiLen, int AiBindingIndex) = 0;
     virtual bool GetbServerActive() = 0;
     virtual bool StopServer() = 0;
+    // Ends the firmware transfers running to the module at AsDevIp (it gets a TFTP error) and
+    // logs that; returns how many there were.
+    virtual int CancelTransfersTo(const QString &AsDevIp) = 0;
     virtual bool StartServer() = 0;
     // The pane owns the writer. The server logs through it, from any of its threads, until the
     // next call or until the writer goes with its pane; then its lines are dropped.

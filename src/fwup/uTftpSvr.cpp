@@ -95,6 +95,19 @@ bool TTftpServer::SetActive(bool AbActive, QString *AsErr)
     return true;
 }
 
+int TTftpServer::CancelTransfersTo(quint32 AuiPeerIp)
+{
+    std::lock_guard<std::mutex> g(FMx);
+    int n = 0;
+    for (auto &r : FRunning) {
+        if (!r->bDone && r->uiPeerIp == AuiPeerIp) {
+            r->Transfer->Abort();
+            ++n;
+        }
+    }
+    return n;
+}
+
 int TTftpServer::RunningTransfers() const
 {
     std::lock_guard<std::mutex> g(FMx);
@@ -225,6 +238,7 @@ void TTftpServer::StartTransfer(int AiIndex, const TrUdpAddr &AFrom, const TrTft
     run->Transfer = std::make_shared<TTftpTransfer>(local, AFrom, neg, netAscii, std::move(AStream), Timing);
     const TPeerInfo peer{AFrom.ToIpText(), AFrom.usPort};
     const quint64 key = PeerKey(AFrom);
+    run->uiPeerIp = AFrom.uiIp;
     TrRunning *raw = run.get();
     {
         std::lock_guard<std::mutex> g(FMx);

@@ -56,6 +56,9 @@ public:
     bool SetActive(bool AbActive, QString *AsErr = nullptr);
     bool Active() const { return FbActive; }
     int RunningTransfers() const;
+    // Ends the running transfers to AuiPeerIp (host byte order) as a stop does: the peer gets
+    // an ERROR packet, the transfer completes as failed. Returns how many were running.
+    int CancelTransfersTo(quint32 AuiPeerIp);
 
 private:
     struct TrListener {
@@ -66,6 +69,7 @@ private:
     };
     struct TrRunning {
         std::shared_ptr<TTftpTransfer> Transfer;
+        quint32 uiPeerIp = 0;
         std::thread Thread;
         std::atomic<bool> bDone{false};
     };

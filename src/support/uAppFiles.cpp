@@ -61,11 +61,12 @@ QString UserConfigDir()
 
 } // namespace
 
-QString FindCatalogueFileIn(const QString &AsName, const QString &AsWorkDir, const QString &AsProgramDir)
+namespace {
+
+// The catalogue outside the working folder: beside the program, in the shared data folders, or
+// in the data folder of an installation the system does not list (/opt/...); empty if none.
+QString CatalogueOutsideWorkDir(const QString &AsName, const QString &AsProgramDir)
 {
-    const QString inWork = QDir(AsWorkDir).absoluteFilePath(AsName);
-    if (QFileInfo::exists(inWork))
-        return inWork;
     const QString beside = QDir(AsProgramDir).absoluteFilePath(AsName);
     if (QFileInfo::exists(beside))
         return beside;
@@ -73,16 +74,43 @@ QString FindCatalogueFileIn(const QString &AsName, const QString &AsWorkDir, con
         QStandardPaths::locate(QStandardPaths::GenericDataLocation, gsAppFolderName + QLatin1Char('/') + AsName);
     if (!shared.isEmpty())
         return shared;
-    // An installation under a prefix that the system does not list (/opt/...).
     const QString installed = InstalledDataDir(AsProgramDir) + AsName;
     if (QFileInfo::exists(installed))
         return installed;
-    return inWork;
+    return QString();
+}
+
+} // namespace
+
+QString FindCatalogueFileIn(const QString &AsName, const QString &AsWorkDir, const QString &AsProgramDir)
+{
+    const QString inWork = QDir(AsWorkDir).absoluteFilePath(AsName);
+    if (QFileInfo::exists(inWork))
+        return inWork;
+    const QString outside = CatalogueOutsideWorkDir(AsName, AsProgramDir);
+    return outside.isEmpty() ? inWork : outside;
+}
+
+QString HiddenCatalogueFileIn(const QString &AsName, const QString &AsWorkDir, const QString &AsProgramDir)
+{
+    const QString inWork = QDir(AsWorkDir).absoluteFilePath(AsName);
+    if (!QFileInfo::exists(inWork))
+        return QString();
+    const QString outside = CatalogueOutsideWorkDir(AsName, AsProgramDir);
+    // The program run from its own folder: the two are one file.
+    if (outside.isEmpty() || QFileInfo(outside).canonicalFilePath() == QFileInfo(inWork).canonicalFilePath())
+        return QString();
+    return outside;
 }
 
 QString FindCatalogueFile(const QString &AsName)
 {
     return FindCatalogueFileIn(AsName, QDir::currentPath(), ProgramDir());
+}
+
+QString HiddenCatalogueFile(const QString &AsName)
+{
+    return HiddenCatalogueFileIn(AsName, QDir::currentPath(), ProgramDir());
 }
 
 bool IsPortableUseOf(const QString &AsProgramDir)

@@ -18,6 +18,10 @@ inline const QString gsAppFolderName = QStringLiteral("vireo-workbench");
 // folder's path when none does (so that the missing file is reported there).
 QString FindCatalogueFile(const QString &AsName = QStringLiteral("Cmdbase.db"));
 
+// The catalogue that the working folder's one hides (beside the program or installed), when
+// the working folder holds one and another exists; else an empty text.
+QString HiddenCatalogueFile(const QString &AsName = QStringLiteral("Cmdbase.db"));
+
 // Folder of the settings files, with a trailing separator; created when it is the user's
 // configuration folder and does not exist yet.
 QString SettingsDir();
@@ -27,5 +31,6 @@ bool IsPortableUse();
 
 // The same rules for a given working and program folder.
 QString FindCatalogueFileIn(const QString &AsName, const QString &AsWorkDir, const QString &AsProgramDir);
+QString HiddenCatalogueFileIn(const QString &AsName, const QString &AsWorkDir, const QString &AsProgramDir);
 bool IsPortableUseOf(const QString &AsProgramDir);
 QString SettingsDirOf(const QString &AsProgramDir);

@@ -62,6 +62,12 @@ void TRecordingFwUpSvr::RespondBootp(const quint8 *ABuf, int AiLen, int AiBindin
     Answers.append({QByteArray(reinterpret_cast<const char *>(ABuf), AiLen), AiBindingIndex});
 }
 
+int TRecordingFwUpSvr::CancelTransfersTo(const QString &AsDevIp)
+{
+    Cancelled << AsDevIp;
+    return 1;
+}
+
 bool TRecordingFwUpSvr::StopServer()
 {
     bActive = false;

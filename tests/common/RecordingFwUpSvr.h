@@ -25,6 +25,7 @@ class TRecordingFwUpSvr : public ISubject_FwUp
 public:
     std::vector<std::shared_ptr<IObserver_FwUp>> Observers;
     QStringList UpMode;                     // "MAC DEVIP INDEX" per upgrade-mode packet
+    QStringList Cancelled;                  // the module addresses whose transfers were ended
     QList<QPair<QByteArray, int>> Answers;  // BOOTP answers with the binding index
     bool bActive = false;
     bool bStartOk = true;                   // what StartServer reports
@@ -43,6 +44,7 @@ public:
     bool GetbServerActive() override { return bActive; }
     bool StopServer() override;
     bool StartServer() override;
+    int CancelTransfersTo(const QString &AsDevIp) override;
     TRichEditCtrl *CreatLogCtrl(TLogPane *) override;
 
 private:

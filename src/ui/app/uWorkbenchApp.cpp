@@ -9,6 +9,7 @@
 #include "catalogue/uDmSql.h"
 #include "frame/uLogView.h"
 #include "frame/uMain.h"
+#include "support/uAppFiles.h"
 #include "support/uIniFile.h"
 #include "support/uIniSettings.h"
 #include "support/uPublic.h"
@@ -179,8 +180,22 @@ int RunWorkbench(const TrWorkbenchOptions &AOptions, const std::function<void(Tf
                     1024 * 1024);
     // 4. The catalogue, after the window.
     auto catalogue = std::make_unique<TDataModuleSql>();
-    if (!catalogue->DataModuleCreate(&error))
+    if (!catalogue->DataModuleCreate(&error)) {
         window->MainLog()->AddWarn(error);
+    } else {
+        // Which catalogue the grid is built from: an operator who keeps a private one in the
+        // working folder sees that it is the one in use, and which one it hides.
+        const QString path = QDir::toNativeSeparators(catalogue->DbFile());
+        const int count = catalogue->CommandCount();
+        window->MainLog()->AddHint(
+                count >= 0 ? QCoreApplication::translate("uWorkbenchApp", "命令库：%1（%2 条命令）").arg(path).arg(count)
+                           : QCoreApplication::translate("uWorkbenchApp", "命令库：%1").arg(path));
+        const QString hidden = HiddenCatalogueFile();
+        if (!hidden.isEmpty())
+            window->MainLog()->AddHint(
+                    QCoreApplication::translate("uWorkbenchApp", "工作目录中的命令库优先，未使用：%1")
+                            .arg(QDir::toNativeSeparators(hidden)));
+    }
     window->SetCatalogue(catalogue.get());
 
     int rc = 0;

@@ -157,7 +157,9 @@ TDevListPanel::TDevListPanel(QWidget *AParent)
     FEdtFind->setAccessibleName(QCoreApplication::translate("uDevListPanel", "查找设备"));
     FEdtFind->setToolTip(
             QCoreApplication::translate("uDevListPanel", "查找设备：IP、名称、MAC 或版本（Enter 查找下一个）"));
-    FEdtFind->setText(QStringLiteral("Find device ..."));
+    // A hint, not text: the operator types straight into an empty box.
+    FEdtFind->setPlaceholderText(QCoreApplication::translate("uDevListPanel", "查找设备 ..."));
+    FEdtFind->setClearButtonEnabled(true);
     FEdtFind->installEventFilter(this);
     bar->addWidget(FBtnCheckAll);
     bar->addWidget(FBtnInvert);

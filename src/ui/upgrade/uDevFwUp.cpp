@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QToolButton>
@@ -42,7 +43,16 @@ TFrmDevFwUp::TFrmDevFwUp(QWidget *AOwner, std::shared_ptr<ISubject_FwUp> APIFwUp
     setAccessibleName(QCoreApplication::translate("uDevFwUp", "固件升级"));
     setModal(false);
     setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(cClientWidth, cClientHeight);
+    // Opens at its designed size; the operator may make it larger (long paths, large fonts).
+    setMinimumSize(cClientWidth, cClientHeight);
+    resize(cClientWidth, cClientHeight);
+    setSizeGripEnabled(true);
+    ConfirmAbort = [this] {
+        return QMessageBox::question(this, windowTitle(),
+                                     QCoreApplication::translate("uDevFwUp", "正在升级，关闭窗口将中止升级。确定关闭吗？"),
+                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+               == QMessageBox::Yes;
+    };
 
     FRun = TFwUpRun::Make(FFwUpSvr, AiLimitSec, AiTickMs);
     BuildUi();
@@ -254,8 +264,24 @@ void TFrmDevFwUp::FormClose()
     Q_EMIT windowClosed(this);
 }
 
+bool TFrmDevFwUp::MayClose()
+{
+    if (FbClosed || !FRun->GetbEnable())
+        return true;
+    if (!ConfirmAbort || !ConfirmAbort())
+        return false;
+    // The run may have ended while the question was open.
+    if (FRun->GetbEnable())
+        FFwUpSvr->CancelTransfersTo(FRun->GetDevIp());
+    return true;
+}
+
 void TFrmDevFwUp::closeEvent(QCloseEvent *AEvent)
 {
+    if (!MayClose()) {
+        AEvent->ignore();
+        return;
+    }
     FormClose();
     QDialog::closeEvent(AEvent);
 }
@@ -263,6 +289,8 @@ void TFrmDevFwUp::closeEvent(QCloseEvent *AEvent)
 // Escape closes the dialog through done(), which does not deliver a close event.
 void TFrmDevFwUp::done(int AiResult)
 {
+    if (!MayClose())
+        return;
     FormClose();
     QDialog::done(AiResult);
 }

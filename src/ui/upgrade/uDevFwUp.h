@@ -6,6 +6,7 @@
 #include "fwup/uFwUpRun.h"
 
 #include <QDialog>
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -49,6 +50,11 @@ public:
     TStepBar *StepBar() const { return FStepBar; }
     QString StatusText() const;
 
+    // Asked when the window is closed (close button, Esc) while a run is going on: true ends
+    // the run and its transfer (the module gets a TFTP error) and closes, false keeps both.
+    // By default a question box; tests replace it.
+    std::function<bool()> ConfirmAbort;
+
 public Q_SLOTS:
     // The start button; false when the run did not start.
     bool cxButtonStartUpClick();
@@ -68,6 +74,8 @@ private:
     void BuildUi();
     // Stops observing the server, once.
     void FormClose();
+    // False when a run is going on and the operator keeps it; else ends it and true.
+    bool MayClose();
     void cxButtonEditFilePropertiesChange(const QString &AsText);
     void ShowStatus(const QString &AsText, bool AbWarn);
 
