@@ -15,8 +15,8 @@
 #include "trx/uUdpTrx.h"
 #include "ui/devices/uDevListModel.h"
 #include "ui/devices/uDevListPanel.h"
-#include "ui/frame/uMain.h"
 #include "ui/devices/uReachProbe.h"
+#include "ui/frame/uMain.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -160,7 +160,8 @@ int main(int argc, char **argv)
     }
     std::printf("find box over %d rows: median %.2f ms in one turn of the event loop, bare look-up %.2f ms, "
                 "ratio %.2f (%d hits; goal: well under the 100 ms stall)\n",
-                Parts(win).DevList()->Model()->rowCount(), Median(finds), Median(bare), Median(finds) / Median(bare), hits);
+                Parts(win).DevList()->Model()->rowCount(), Median(finds), Median(bare), Median(finds) / Median(bare),
+                hits);
     IniSaveAndFree(dir.filePath(QStringLiteral("Cfg.ini")));
     return 0;
 }

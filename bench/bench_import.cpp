@@ -6,8 +6,8 @@
 #include "bench_common.h"
 #include "bench_window.h"
 
-#include "support/uIniOpt.h"
 #include "session/uParamFile.h"
+#include "support/uIniOpt.h"
 #include "ui/files/uImportGroup.h"
 
 #include <QApplication>

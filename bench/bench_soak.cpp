@@ -14,18 +14,18 @@
 //
 //   bench_soak --seconds 600 --catalogue Cmdbase.db --sim-out FILE [--modules 1000] [--interfaces 2]
 #include "MainParts.h"
-#include "bench_window.h"
 #include "bench_common.h"
+#include "bench_window.h"
 
 #include "catalogue/uDmSql.h"
 #include "model/uDevice.h"
 #include "support/uIniSettings.h"
 #include "trx/uUdpTrx.h"
-#include "ui/params/uCmdExec.h"
 #include "ui/devices/uDevListModel.h"
 #include "ui/devices/uDevListPanel.h"
 #include "ui/frame/uLogView.h"
 #include "ui/frame/uMain.h"
+#include "ui/params/uCmdExec.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

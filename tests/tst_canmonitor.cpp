@@ -5,8 +5,8 @@
 #include "parse/uCanStatusText.h"
 #include "support/uRichEditCtrl.h"
 #include "trx/uUdpTrx.h"
-#include "ui/devices/uCanMonitor.h"
 #include "ui/app/uUiImages.h"
+#include "ui/devices/uCanMonitor.h"
 
 #include <QtTest>
 

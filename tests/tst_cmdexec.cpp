@@ -3,9 +3,9 @@
 // rest when their category is expanded), results shown and logged, saves to every ticked
 // device, rows left over after a search, the busy rule, the management buttons and the
 // free-text send box.
-#include "ui/params/uCmdExec.h"
 #include "ui/files/uExportGroup.h"
 #include "ui/files/uExportImport.h"
+#include "ui/params/uCmdExec.h"
 #include "ui/params/uMgrToolBar.h"
 #include "ui/params/uParamGrid.h"
 #include "ui/params/uParamRowEditor.h"

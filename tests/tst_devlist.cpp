@@ -5,11 +5,11 @@
 #include "model/uDevice.h"
 #include "support/uRichEditCtrl.h"
 #include "trx/uUdpTrx.h"
+#include "ui/app/uUiImages.h"
 #include "ui/devices/uDevListModel.h"
 #include "ui/devices/uDevListPanel.h"
 #include "ui/devices/uDevPopup.h"
 #include "ui/devices/uReachProbe.h"
-#include "ui/app/uUiImages.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>

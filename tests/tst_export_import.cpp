@@ -6,10 +6,10 @@
 
 #include "catalogue/uDmSql.h"
 #include "model/uOrder.h"
-#include "support/uIniOpt.h"
-#include "trx/uUdpTrx.h"
 #include "session/uParamFile.h"
+#include "support/uIniOpt.h"
 #include "trx/uTRX.h"
+#include "trx/uUdpTrx.h"
 #include "ui/app/uDropDownCombo.h"
 #include "ui/files/uExportGroup.h"
 #include "ui/files/uExportImport.h"

@@ -9,8 +9,8 @@
 #include "fwup/uFwUpSvr.h"
 #include "model/uDevice.h"
 #include "support/uIniFwUp.h"
-#include "ui/upgrade/uDevFwUp.h"
 #include "ui/app/uDropDownCombo.h"
+#include "ui/upgrade/uDevFwUp.h"
 #include "ui/upgrade/uFwUpWindows.h"
 #include "ui/upgrade/uStepBar.h"
 

@@ -1,11 +1,11 @@
 // The main window at a screen scale of 2: the run-time images are drawn per device pixel (not
 // enlarged from one logical pixel each) and no caption of a label or button is cut.
 #include "support/uIniSettings.h"
-#include "ui/devices/uDevListPanel.h"
-#include "ui/params/uGridImages.h"
-#include "ui/frame/uMain.h"
-#include "ui/upgrade/uStepBar.h"
 #include "ui/app/uUiImages.h"
+#include "ui/devices/uDevListPanel.h"
+#include "ui/frame/uMain.h"
+#include "ui/params/uGridImages.h"
+#include "ui/upgrade/uStepBar.h"
 
 #include <QAbstractButton>
 #include <QApplication>

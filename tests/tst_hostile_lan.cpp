@@ -5,23 +5,23 @@
 // entries stay), and markup is shown as the literal text wherever a name appears.
 #include "MainParts.h"
 #include "Screenshot.h"
+#include "ShownMainWindow.h"
 #include "SimLauncher.h"
 #include "TestCatalogue.h"
 #include "TestNet.h"
-#include "ShownMainWindow.h"
 #include "model/uDevice.h"
 #include "support/uIniSettings.h"
 #include "trx/uUartTrx.h"
 #include "trx/uUdpTrx.h"
-#include "ui/upgrade/uDevFwUp.h"
+#include "ui/app/uDropDownCombo.h"
+#include "ui/app/uWorkbenchApp.h"
 #include "ui/devices/uDevListModel.h"
 #include "ui/devices/uDevListPanel.h"
 #include "ui/devices/uDevPopup.h"
-#include "ui/app/uDropDownCombo.h"
 #include "ui/frame/uLogView.h"
 #include "ui/frame/uMain.h"
 #include "ui/serial/uSerialSettings.h"
-#include "ui/app/uWorkbenchApp.h"
+#include "ui/upgrade/uDevFwUp.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -6,8 +6,8 @@
 #include "ui/devices/uDevListPanel.h"
 #include "ui/frame/uLogView.h"
 #include "ui/frame/uMain.h"
-#include "ui/params/uParamGrid.h"
 #include "ui/frame/uSendBox.h"
+#include "ui/params/uParamGrid.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -109,11 +109,11 @@ void TestKeyboard::tabChainVisitsPanelsInOrder()
 
     // Each panel's main control is reached, in reading order.
     const QList<QPair<const char *, QWidget *>> panels = {
-        {"tool bar", bar},
-        {"device list", Parts(win).DevList()->View()},
-        {"parameter grid", Parts(win).ParamGrid()},
-        {"send box", Parts(win).SendBox()->Edit()},
-        {"log", Parts(win).LogView()},
+            {"tool bar", bar},
+            {"device list", Parts(win).DevList()->View()},
+            {"parameter grid", Parts(win).ParamGrid()},
+            {"send box", Parts(win).SendBox()->Edit()},
+            {"log", Parts(win).LogView()},
     };
     int last = -1;
     for (const auto &p : panels) {

@@ -2,8 +2,8 @@
 // across writers and threads, Ctrl+Delete, the byte and line bounds (the oldest lines go, a note
 // says so) and readable colours on a dark palette.
 #include "support/uRichEditCtrl.h"
-#include "ui/frame/uLogView.h"
 #include "ui/app/uUiColours.h"
+#include "ui/frame/uLogView.h"
 
 #include <QScrollBar>
 #include <QTextBlock>

@@ -3,12 +3,12 @@
 // measured on the colours the widgets really use.
 #include "support/uLogPane.h"
 #include "support/uRichEditCtrl.h"
+#include "ui/app/uUiColours.h"
 #include "ui/files/uImportGroup.h"
 #include "ui/frame/uLogView.h"
 #include "ui/params/uParamGridDelegate.h"
 #include "ui/params/uParamGridModel.h"
 #include "ui/params/uParamRowEditor.h"
-#include "ui/app/uUiColours.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -8,16 +8,16 @@
 #include "support/uIniFwUp.h"
 #include "support/uIniSearch.h"
 #include "trx/uUartTrx.h"
-#include "ui/upgrade/uDevFwUp.h"
-#include "ui/devices/uDevListPanel.h"
 #include "ui/app/uDropDownCombo.h"
+#include "ui/app/uSoftCfg.h"
+#include "ui/devices/uDevListPanel.h"
 #include "ui/files/uExportGroup.h"
-#include "ui/upgrade/uFwUpWindows.h"
 #include "ui/files/uImportGroup.h"
 #include "ui/frame/uMain.h"
 #include "ui/serial/uSerialMode.h"
 #include "ui/serial/uSerialSettings.h"
-#include "ui/app/uSoftCfg.h"
+#include "ui/upgrade/uDevFwUp.h"
+#include "ui/upgrade/uFwUpWindows.h"
 
 #include <QAction>
 #include <QGroupBox>

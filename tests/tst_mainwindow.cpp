@@ -2,26 +2,26 @@
 // switch (a fresh transceiver every press), the search settings, the debug switch and
 // accessible names.
 #include "MainParts.h"
+#include "PtyPair.h"
 #include "model/uDevice.h"
 #include "support/uIniSearch.h"
 #include "support/uIniSettings.h"
 #include "support/uPublic.h"
 #include "trx/uUartTrx.h"
 #include "trx/uUdpTrx.h"
-#include "PtyPair.h"
 #include "ui/app/uAppInfo.h"
+#include "ui/app/uDropDownCombo.h"
+#include "ui/debug/uUiDebug.h"
 #include "ui/devices/uCanMonitor.h"
 #include "ui/devices/uDevListModel.h"
 #include "ui/devices/uDevListPanel.h"
+#include "ui/devices/uSearchSettings.h"
 #include "ui/frame/uLogView.h"
 #include "ui/frame/uMain.h"
 #include "ui/frame/uMainLayout.h"
-#include "ui/devices/uSearchSettings.h"
 #include "ui/frame/uSendBox.h"
 #include "ui/serial/uSerialMode.h"
-#include "ui/app/uDropDownCombo.h"
 #include "ui/serial/uSerialSettings.h"
-#include "ui/debug/uUiDebug.h"
 
 #include "Screenshot.h"
 
@@ -201,9 +201,11 @@ void TestMainWindow::modeVisibility()
         QCOMPARE(Parts(FWin).CanMonitor()->isVisible(), AbUdp);
         QCOMPARE(Parts(FWin).ActionSearch()->isVisible(), AbUdp);
         QCOMPARE(Parts(FWin).ActionFwUp()->isVisible(), AbUdp);
-        for (QAction *a : {Parts(FWin).ActionSerialSwitch(), Parts(FWin).ActionEnterCfg(), Parts(FWin).ActionReadParams(), Parts(FWin).ActionLeaveCfg()})
+        for (QAction *a : {Parts(FWin).ActionSerialSwitch(), Parts(FWin).ActionEnterCfg(),
+                           Parts(FWin).ActionReadParams(), Parts(FWin).ActionLeaveCfg()})
             QCOMPARE(a->isVisible(), !AbUdp);
-        for (QAction *a : {Parts(FWin).ActionUseUdp(), Parts(FWin).ActionUseUart(), Parts(FWin).ActionExport(), Parts(FWin).ActionImport()})
+        for (QAction *a : {Parts(FWin).ActionUseUdp(), Parts(FWin).ActionUseUart(), Parts(FWin).ActionExport(),
+                           Parts(FWin).ActionImport()})
             QVERIFY(a->isVisible());
         QVERIFY(!Parts(FWin).ActionUiDebug()->isVisible());
         QCOMPARE(Parts(FWin).ActionUseUdp()->isChecked(), AbUdp);
@@ -222,7 +224,8 @@ void TestMainWindow::switchBuildsFreshTransceiver()
 {
     QSignalSpy changed(Parts(FWin).Session(), &TSession::transceiverChanged);
     QSignalSpy gridCleared(Parts(FWin).ParamGrid()->Model(), &QAbstractItemModel::modelReset);
-    for (QAction *press : {Parts(FWin).ActionUseUdp(), Parts(FWin).ActionUseUart(), Parts(FWin).ActionUseUart(), Parts(FWin).ActionUseUdp()}) {
+    for (QAction *press : {Parts(FWin).ActionUseUdp(), Parts(FWin).ActionUseUart(), Parts(FWin).ActionUseUart(),
+                           Parts(FWin).ActionUseUdp()}) {
         if (Parts(FWin).IsUdpMode())
             AddDevice(QStringLiteral("198.18.1.2"));
         QPointer<TTrx> old = Parts(FWin).TrxObject();
@@ -372,7 +375,8 @@ void TestMainWindow::searchParams()
     // The description line names the default word and says it is case-sensitive.
     const QString hint = Parts(FWin).SearchSettings()->SearchWordEdit()->accessibleDescription();
     QVERIFY(hint.contains(gsDefSearchWord) && hint.contains(QStringLiteral("区分大小写")));
-    QCOMPARE(Parts(FWin).SearchSettings()->SearchPortEdit()->accessibleDescription(), QStringLiteral("默认端口号为：48899"));
+    QCOMPARE(Parts(FWin).SearchSettings()->SearchPortEdit()->accessibleDescription(),
+             QStringLiteral("默认端口号为：48899"));
 }
 
 void TestMainWindow::debugSwitch_data()

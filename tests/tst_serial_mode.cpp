@@ -1,10 +1,10 @@
 // Serial mode of the main window: the settings drop-down (defaults, stored texts, the record
 // handed to the transceiver), the port switch and the three commands following the port, the
 // configuration handshake on the wire, and a port that vanishes while open.
-#include "ui/app/uSoftCfg.h"
 #include "PtyPair.h"
 #include "Screenshot.h"
 #include "SimLauncher.h"
+#include "ui/app/uSoftCfg.h"
 
 #include "support/uHostUtils.h"
 #include "trx/uUartTrx.h"
@@ -78,12 +78,9 @@ void TstSerialMode::storedTexts()
     QSignalSpy changed(&s, &TSerialSettings::paramsChanged);
     // The window's store of control texts holds them from the last run.
     TSoftCfg cfg{QString()};
-    const QMap<QString, QString> seed{{"dxBarComboCommName", "/dev/pts/7"},
-                                      {"dxBarComboBaud", "9600"},
-                                      {"dxBarComboParity", parity},
-                                      {"dxBarComboByteSize", byteSize},
-                                      {"dxBarComboStopBits", stopBits},
-                                      {"dxBarComboFC", fc}};
+    const QMap<QString, QString> seed{{"dxBarComboCommName", "/dev/pts/7"}, {"dxBarComboBaud", "9600"},
+                                      {"dxBarComboParity", parity},         {"dxBarComboByteSize", byteSize},
+                                      {"dxBarComboStopBits", stopBits},     {"dxBarComboFC", fc}};
     for (auto it = seed.begin(); it != seed.end(); ++it)
         cfg.SetText(it.key(), it.value());
     s.RegisterTexts(&cfg);

@@ -100,7 +100,8 @@ void TestSession::initTestCase()
     VIREO_REQUIRE_TESTNET(*FNet);
     for (const QString &ip : csModules.mid(1))
         QVERIFY(FNet->AddAddress(FNet->Ns("mod"), "net1", ip + "/24"));
-    QVERIFY2(StartSimulator(*FNet, FNet->Ns("mod"), {"--ips", csModules.join(u','), "--catalogue", BuiltProgram("Cmdbase.db")}),
+    QVERIFY2(StartSimulator(*FNet, FNet->Ns("mod"),
+                            {"--ips", csModules.join(u','), "--catalogue", BuiltProgram("Cmdbase.db")}),
              qPrintable(SimulatorError()));
 }
 
@@ -157,14 +158,15 @@ void TestSession::savesToThreeDevices()
     for (TDevice *d : devs)
         QVERIFY(s.Session.SendEchoOn(d));
     // An address where nothing answers, listed as if it had answered the search.
-    TrSocketBinding silent = TrSocketBinding{TTestNet::cWbIp1, 48899, QStringLiteral("198.18.1.9"), 48899,
-                                             devs[0]->BindIndex()};
+    TrSocketBinding silent =
+            TrSocketBinding{TTestNet::cWbIp1, 48899, QStringLiteral("198.18.1.9"), 48899, devs[0]->BindIndex()};
     s.Session.Trx()->PerformParseSearch(QStringLiteral("198.18.1.9,0256C61201FF,GHOST,V1\r\n"), silent);
     TDevice *ghost = s.Session.FindDevice(QStringLiteral("198.18.1.9"));
     QVERIFY(ghost);
     s.Session.SetSaveReplyWaitMs(400);
     QSignalSpy failed(&s.Session, &TSession::saveFailed);
-    std::unique_ptr<TSaveJob> job = s.Session.Save(QStringLiteral("MID"), QStringLiteral("SAVED-BY-SESSION"), devs + QList<TDevice *>{ghost});
+    std::unique_ptr<TSaveJob> job =
+            s.Session.Save(QStringLiteral("MID"), QStringLiteral("SAVED-BY-SESSION"), devs + QList<TDevice *>{ghost});
     QVERIFY(job);
     QCOMPARE(s.Session.PendingSaveCount(), 4);
     QVERIFY(Wait([&] { return job->IsFinished(); }));

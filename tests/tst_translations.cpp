@@ -4,11 +4,11 @@
 #include "MainParts.h"
 #include "parse/uCanStatusText.h"
 #include "support/uIniSettings.h"
+#include "ui/app/uUiLanguage.h"
 #include "ui/devices/uDevListPanel.h"
 #include "ui/frame/uMain.h"
-#include "ui/params/uMgrToolBar.h"
 #include "ui/frame/uSendBox.h"
-#include "ui/app/uUiLanguage.h"
+#include "ui/params/uMgrToolBar.h"
 
 #include <QAction>
 #include <QFile>

@@ -5,11 +5,11 @@
 #include "catalogue/uDmSql.h"
 #include "support/uIniFile.h"
 #include "support/uIniSearch.h"
-#include "ui/frame/uLogView.h"
-#include "ui/frame/uMain.h"
-#include "ui/devices/uSearchSettings.h"
 #include "ui/app/uSoftCfg.h"
 #include "ui/app/uWorkbenchApp.h"
+#include "ui/devices/uSearchSettings.h"
+#include "ui/frame/uLogView.h"
+#include "ui/frame/uMain.h"
 
 #include <QApplication>
 #include <QComboBox>

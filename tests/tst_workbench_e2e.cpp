@@ -8,13 +8,13 @@
 #include "model/uDevice.h"
 #include "support/uIniSettings.h"
 #include "trx/uUdpTrx.h"
+#include "ui/app/uUiImages.h"
 #include "ui/devices/uCanMonitor.h"
 #include "ui/devices/uDevListModel.h"
 #include "ui/devices/uDevListPanel.h"
+#include "ui/devices/uReachProbe.h"
 #include "ui/frame/uLogView.h"
 #include "ui/frame/uMain.h"
-#include "ui/devices/uReachProbe.h"
-#include "ui/app/uUiImages.h"
 
 #include <QTemporaryDir>
 #include <QToolButton>

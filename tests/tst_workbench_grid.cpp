@@ -9,13 +9,13 @@
 #include "TestNet.h"
 #include "catalogue/uDmSql.h"
 #include "support/uIniSettings.h"
-#include "ui/params/uCmdExec.h"
 #include "ui/devices/uDevListModel.h"
 #include "ui/devices/uDevListPanel.h"
 #include "ui/frame/uMain.h"
+#include "ui/frame/uSendBox.h"
+#include "ui/params/uCmdExec.h"
 #include "ui/params/uMgrToolBar.h"
 #include "ui/params/uParamGrid.h"
-#include "ui/frame/uSendBox.h"
 
 #include <QGroupBox>
 #include <QPlainTextEdit>

@@ -3,8 +3,8 @@
 // enters the configuration state, reads the parameters into the grid, edits one value in its
 // editor (saved to the module at once), leaves the configuration state; a fresh serial
 // transceiver then reads the saved value back from the module.
-#include "MainParts.h"
 #include "GridEditor.h"
+#include "MainParts.h"
 #include "Screenshot.h"
 #include "ShownMainWindow.h"
 #include "SimLauncher.h"

@@ -59,25 +59,25 @@ void TImportJob::Run(TTrx *ATrx, const QList<TDevice *> &ADevs, int AiMaxSendBuf
                 FbAllSent = trx->SendStrToDev(dev, QStringLiteral("AT+E=ON\r")) && FbAllSent;
         const std::function<void(int)> delay = FOptions.Delay;
         TParamFile::SendPackets(
-            TParamFile::PackLines(FLines, AiMaxSendBufLen),
-            [&](const QString &AsPacket) {
-                if (!self || !trx)
-                    return;
-                for (TDevice *dev : FDevs)
-                    if (trx)
-                        FbAllSent = trx->SendStrToDev(dev, AsPacket) && FbAllSent;
-                ++FiPackets;
-            },
-            [&] {
-                if (!self)
-                    return;
-                if (delay)
-                    delay(AiDelayMs);
-                else if (AiDelayMs > 0)
-                    DelayPumping(AiDelayMs);
-                else
-                    QCoreApplication::processEvents(); // no pause, but the window stays responsive
-            });
+                TParamFile::PackLines(FLines, AiMaxSendBufLen),
+                [&](const QString &AsPacket) {
+                    if (!self || !trx)
+                        return;
+                    for (TDevice *dev : FDevs)
+                        if (trx)
+                            FbAllSent = trx->SendStrToDev(dev, AsPacket) && FbAllSent;
+                    ++FiPackets;
+                },
+                [&] {
+                    if (!self)
+                        return;
+                    if (delay)
+                        delay(AiDelayMs);
+                    else if (AiDelayMs > 0)
+                        DelayPumping(AiDelayMs);
+                    else
+                        QCoreApplication::processEvents(); // no pause, but the window stays responsive
+                });
     }
     if (!self)
         return;

@@ -20,21 +20,21 @@ class TSaveOrder;
 class TTrx;
 
 enum TeImportLine {
-    ilEmpty,    // an empty line: nothing to judge
-    ilSent,     // sent, not followed
-    ilWaiting,  // followed, no answer yet
-    ilOk,       // answered "+OK"
-    ilFailed,   // answered with an error
-    ilNoReply,  // no answer within the wait, or the device's orders went
+    ilEmpty,   // an empty line: nothing to judge
+    ilSent,    // sent, not followed
+    ilWaiting, // followed, no answer yet
+    ilOk,      // answered "+OK"
+    ilFailed,  // answered with an error
+    ilNoReply, // no answer within the wait, or the device's orders went
 };
 
 struct TrImportLine
 {
-    int iLine = 0;                // from 1
+    int iLine = 0; // from 1
     QString sText;
-    TSaveOrder *Order = nullptr;  // the followed save order; null when not followed
+    TSaveOrder *Order = nullptr; // the followed save order; null when not followed
     TeImportLine Status = ilSent;
-    QString sReply;               // the module's answer to a failed line
+    QString sReply; // the module's answer to a failed line
 };
 
 struct TrImportOptions

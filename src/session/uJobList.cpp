@@ -6,8 +6,7 @@
 
 namespace {
 
-template <class T>
-void AddPruned(QList<QPointer<T>> &AJobs, T *AJob)
+template <class T> void AddPruned(QList<QPointer<T>> &AJobs, T *AJob)
 {
     AJobs.removeAll(QPointer<T>());
     AJobs.append(AJob);

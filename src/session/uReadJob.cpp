@@ -47,7 +47,8 @@ void TReadJob::Finish(bool AbAllAnswered, Qt::ConnectionType AType)
     FbFinished = true;
     FbAllAnswered = AbAllAnswered;
     if (AType == Qt::QueuedConnection)
-        QMetaObject::invokeMethod(this, [this, AbAllAnswered] { Q_EMIT finished(AbAllAnswered); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+                this, [this, AbAllAnswered] { Q_EMIT finished(AbAllAnswered); }, Qt::QueuedConnection);
     else
         Q_EMIT finished(AbAllAnswered);
 }

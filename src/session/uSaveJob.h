@@ -18,22 +18,22 @@ class TSaveOrder;
 class TTrx;
 
 enum TeSaveResult {
-    srOk,       // answered "+OK"
-    srFailed,   // answered with an error
-    srNoReply,  // no answer within the wait
-    srNotSent,  // the transport did not take it
-    srLost,     // the device's orders went before an answer came
+    srOk,      // answered "+OK"
+    srFailed,  // answered with an error
+    srNoReply, // no answer within the wait
+    srNotSent, // the transport did not take it
+    srLost,    // the device's orders went before an answer came
 };
 
 struct TrSaveResult
 {
-    TDevice *Dev = nullptr;        // only to compare: the device may be gone (srLost)
-    TSaveOrder *Order = nullptr;   // idem
+    TDevice *Dev = nullptr;      // only to compare: the device may be gone (srLost)
+    TSaveOrder *Order = nullptr; // idem
     QString sMac;
     QString sCmd;
     TeSaveResult Result = srNoReply;
-    QString sReply;                // the module's answer line (srOk, srFailed)
-    QString sWhy;                  // why it failed without an answer (srNoReply, srNotSent, srLost)
+    QString sReply; // the module's answer line (srOk, srFailed)
+    QString sWhy;   // why it failed without an answer (srNoReply, srNotSent, srLost)
 };
 
 class TSaveJob : public QObject

@@ -17,12 +17,10 @@ namespace {
 
 const QString csEchoOn = QStringLiteral("AT+E=ON\r");
 
-
 } // namespace
 
 TSession::TSession(QObject *AParent) : QObject(AParent)
-{
-}
+{}
 
 TSession::~TSession()
 {
@@ -282,9 +280,11 @@ void TSession::OnQueryJudged(TDevice *ADev, TQueryOrder *AOrder)
 {
     if (ADev && AOrder) {
         if (AOrder->OrderStatus() == osFailure)
-            Log(slWarn, QCoreApplication::translate("uSession", "查询失败-%1-[%2]").arg(ADev->DsMac(), AOrder->sCmdWord()));
+            Log(slWarn,
+                QCoreApplication::translate("uSession", "查询失败-%1-[%2]").arg(ADev->DsMac(), AOrder->sCmdWord()));
         else if (AOrder->OrderStatus() == osSuccess)
-            Log(slOk, QCoreApplication::translate("uSession", "查询成功-%1-[%2]").arg(ADev->DsMac(), AOrder->sCmdWord()));
+            Log(slOk,
+                QCoreApplication::translate("uSession", "查询成功-%1-[%2]").arg(ADev->DsMac(), AOrder->sCmdWord()));
     }
     QPointer<TSession> self(this);
     Q_EMIT queryJudged(ADev, AOrder);
@@ -402,7 +402,8 @@ std::unique_ptr<TSaveJob> TSession::Save(const QString &AsCmd, const QString &As
     connect(job.get(), &TSaveJob::result, this, [this](const TrSaveResult &AResult) {
         if (AResult.Result == srOk || AResult.Result == srFailed)
             return; // told when the answer was judged
-        Log(slWarn, QCoreApplication::translate("uSession", "设置失败-%1-[%2]: %3").arg(AResult.sMac, AResult.sCmd, AResult.sWhy));
+        Log(slWarn, QCoreApplication::translate("uSession", "设置失败-%1-[%2]: %3")
+                            .arg(AResult.sMac, AResult.sCmd, AResult.sWhy));
         Q_EMIT saveFailed(AResult.sMac, AResult.sCmd, AResult.sWhy);
     });
     FJobs.Add(job.get());

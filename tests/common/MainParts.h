@@ -8,22 +8,22 @@
 #include "session/uSession.h"
 #include "ui/frame/uMain.h"
 
+#include "ui/debug/uUiDebug.h"
 #include "ui/devices/uCanMonitor.h"
-#include "ui/params/uCmdExec.h"
 #include "ui/devices/uDevListPanel.h"
+#include "ui/devices/uSearchSettings.h"
 #include "ui/files/uExportGroup.h"
 #include "ui/files/uExportImport.h"
-#include "ui/upgrade/uFwUpWindows.h"
 #include "ui/files/uImportGroup.h"
 #include "ui/frame/uLogView.h"
 #include "ui/frame/uMainToolBar.h"
+#include "ui/frame/uSendBox.h"
+#include "ui/params/uCmdExec.h"
 #include "ui/params/uMgrToolBar.h"
 #include "ui/params/uParamGrid.h"
-#include "ui/devices/uSearchSettings.h"
-#include "ui/frame/uSendBox.h"
 #include "ui/serial/uSerialMode.h"
 #include "ui/serial/uSerialSettings.h"
-#include "ui/debug/uUiDebug.h"
+#include "ui/upgrade/uFwUpWindows.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -317,19 +317,21 @@ int RunSet(CliContext &ACtx)
     }
     if (!sent)
         return cliFail(ceFailed, QStringLiteral("send failed: %1").arg(target.LastError()));
-    TCliSession::WaitUntil([&] {
-        for (const auto &job : jobs)
-            if (!job->IsFinished())
-                return false;
-        return true;
-    }, ACtx.timeoutMs);
+    TCliSession::WaitUntil(
+            [&] {
+                for (const auto &job : jobs)
+                    if (!job->IsFinished())
+                        return false;
+                return true;
+            },
+            ACtx.timeoutMs);
     bool allOk = true;
     QJsonArray list;
     for (const auto &job : jobs) {
         if (!job->IsFinished())
             job->Fail(srNoReply, QString()); // reported as "no reply"
         const TrSaveResult r = job->Results().value(0);
-        const QString status = r.Result == srOk ? QStringLiteral("ok")
+        const QString status = r.Result == srOk       ? QStringLiteral("ok")
                                : r.Result == srFailed ? QStringLiteral("failed")
                                                       : QStringLiteral("no reply");
         allOk = allOk && r.Result == srOk;
@@ -337,8 +339,9 @@ int RunSet(CliContext &ACtx)
         if (ACtx.json)
             list.append(QJsonObject{{"cmd", job->sCmd()}, {"status", status}, {"reply", reply}});
         else
-            cliOut(QStringLiteral("%1 %2 %3").arg(job->sCmd(), status, r.Result == srFailed ? Printable(reply) : QString())
-                       .trimmed());
+            cliOut(QStringLiteral("%1 %2 %3")
+                           .arg(job->sCmd(), status, r.Result == srFailed ? Printable(reply) : QString())
+                           .trimmed());
     }
     if (ACtx.json)
         cliOut(QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)));

@@ -18,7 +18,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-
 namespace {
 
 QString StatusOf(const TrImportLine &ALine)

@@ -90,10 +90,9 @@ TCliSession::TCliSession(CliContext &ACtx) : FCtx(ACtx)
     FLog = FSession->TrafficLog();
     // Modules with status reports on send them between their replies; taken here, they
     // never count as the reply of the order echoed before them.
-    QObject::connect(FSession.get(), &TSession::canStatus, FSession.get(),
-                     [this](TDevice *ADev, quint8 ACanCmd, quint32 ACanValue) {
-                         HandleCanStatus(ADev, ACanCmd, ACanValue);
-                     });
+    QObject::connect(
+            FSession.get(), &TSession::canStatus, FSession.get(),
+            [this](TDevice *ADev, quint8 ACanCmd, quint32 ACanValue) { HandleCanStatus(ADev, ACanCmd, ACanValue); });
 }
 
 void TCliSession::HandleCanStatus(TDevice *ADev, quint8 ACanCmd, quint32 ACanValue)

@@ -1,9 +1,9 @@
 // vireo-workbench-tour: the workbench's window without a display, driven through a search, a
 // read, an edit, an export and (with --serial) a serial read, with a picture of each step.
 // For the try-out script and its test; not installed.
+#include "uWorkbenchTour.h"
 #include "ui/app/uUiColours.h"
 #include "ui/app/uWorkbenchApp.h"
-#include "uWorkbenchTour.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -1,21 +1,21 @@
-#include "MainParts.h"
 #include "uWorkbenchTour.h"
+#include "MainParts.h"
 
 #include "model/uDevice.h"
-#include "support/uLogPane.h"
 #include "session/uParamFile.h"
+#include "support/uLogPane.h"
+#include "ui/app/uDropDownCombo.h"
 #include "ui/devices/uDevListModel.h"
 #include "ui/devices/uDevListPanel.h"
+#include "ui/devices/uReachProbe.h"
 #include "ui/files/uExportGroup.h"
 #include "ui/files/uExportImport.h"
 #include "ui/frame/uLogView.h"
 #include "ui/frame/uMain.h"
 #include "ui/params/uParamGrid.h"
 #include "ui/params/uParamGridModel.h"
-#include "ui/devices/uReachProbe.h"
 #include "ui/serial/uSerialMode.h"
 #include "ui/serial/uSerialSettings.h"
-#include "ui/app/uDropDownCombo.h"
 
 #include <QAction>
 #include <QApplication>
@@ -54,7 +54,8 @@ bool TWorkbenchTour::Run()
     QDir().mkpath(FOptions.sOutDir);
     FMain->showNormal();
     FMain->resize(FOptions.iWidth, FOptions.iHeight);
-    if (!WaitFor([this] { return FMain->isVisible() && Parts(FMain).TrxObject(); }, QStringLiteral("the window did not come up")))
+    if (!WaitFor([this] { return FMain->isVisible() && Parts(FMain).TrxObject(); },
+                 QStringLiteral("the window did not come up")))
         return false;
     return StepSearch() && StepRead() && StepEdit() && StepExport() && (FOptions.sSerialPort.isEmpty() || StepSerial());
 }

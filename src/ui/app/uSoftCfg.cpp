@@ -9,10 +9,8 @@
 const QString TSoftCfg::csDefFileName = QStringLiteral("SoftCfg.ini");
 const QString TSoftCfg::csSection = QStringLiteral("TfrmMain");
 
-TSoftCfg::TSoftCfg(const QString &AsFileName, QObject *AParent)
-    : QObject(AParent), FsFileName(AsFileName)
-{
-}
+TSoftCfg::TSoftCfg(const QString &AsFileName, QObject *AParent) : QObject(AParent), FsFileName(AsFileName)
+{}
 
 void TSoftCfg::Load()
 {

@@ -157,7 +157,8 @@ QPalette DarkPalette()
     pal.setColor(QPalette::HighlightedText, QColor(255, 255, 255));
     pal.setColor(QPalette::Link, QColor(110, 170, 255));
     pal.setColor(QPalette::LinkVisited, QColor(190, 140, 255));
-    for (QPalette::ColorRole r : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::HighlightedText})
+    for (QPalette::ColorRole r :
+         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::HighlightedText})
         pal.setColor(QPalette::Disabled, r, disabled);
     pal.setColor(QPalette::Disabled, QPalette::Highlight, QColor(70, 70, 74));
     return pal;

@@ -57,12 +57,8 @@ QPixmap DrawImage(int AiIndex, int AiSize)
     const qreal m = AiSize * 0.15;
     const QRectF r(m, m, AiSize - 2 * m, AiSize - 2 * m);
     switch (AiIndex) {
-    case TUiImages::imUnchecked:
-        DrawCheckBox(p, r, false);
-        break;
-    case TUiImages::imChecked:
-        DrawCheckBox(p, r, true);
-        break;
+    case TUiImages::imUnchecked: DrawCheckBox(p, r, false); break;
+    case TUiImages::imChecked: DrawCheckBox(p, r, true); break;
     case TUiImages::imFolder:
         p.setPen(QPen(QColor(160, 120, 30), AiSize / 16.0));
         p.setBrush(QColor(240, 200, 90));
@@ -97,9 +93,7 @@ QPixmap DrawImage(int AiIndex, int AiSize)
         p.drawPath(arrow);
         break;
     }
-    case TUiImages::imBufNormal:
-        DrawDisc(p, r, QColor(60, 170, 80));
-        break;
+    case TUiImages::imBufNormal: DrawDisc(p, r, QColor(60, 170, 80)); break;
     case TUiImages::imBufOverflow: {
         QPainterPath tri;
         tri.moveTo(r.center().x(), r.top());
@@ -125,8 +119,7 @@ QPixmap DrawImage(int AiIndex, int AiSize)
         DrawDisc(p, r, QColor(150, 150, 150));
         DrawCross(p, r.adjusted(r.width() * 0.3, r.height() * 0.3, -r.width() * 0.3, -r.height() * 0.3), Qt::white);
         break;
-    default:
-        break;
+    default: break;
     }
     return pm;
 }
@@ -136,23 +129,23 @@ QPixmap DrawImage(int AiIndex, int AiSize)
 QPixmap DrawTool(const QString &AsName)
 {
     static const QHash<QString, QPair<QColor, QString>> looks = {
-        {"udp", {QColor(46, 125, 230), QStringLiteral("网")}},
-        {"uart", {QColor(120, 90, 200), QStringLiteral("串")}},
-        {"search", {QColor(40, 150, 90), QStringLiteral("⟳")}},
-        {"serial", {QColor(120, 90, 200), QStringLiteral("⇄")}},
-        {"encfg", {QColor(200, 130, 30), QStringLiteral("→")}},
-        {"query", {QColor(40, 150, 90), QStringLiteral("读")}},
-        {"entm", {QColor(200, 130, 30), QStringLiteral("←")}},
-        {"fwup", {QColor(200, 70, 60), QStringLiteral("⇪")}},
-        {"debug", {QColor(90, 90, 90), QStringLiteral("UI")}},
-        {"export", {QColor(30, 140, 160), QStringLiteral("出")}},
-        {"import", {QColor(30, 140, 160), QStringLiteral("入")}},
-        {"send", {QColor(46, 125, 230), QStringLiteral("➤")}},
-        {"clear", {QColor(120, 120, 120), QStringLiteral("✕")}},
-        {"read", {QColor(40, 150, 90), QStringLiteral("读")}},
-        {"set", {QColor(90, 90, 90), QStringLiteral("设")}},
-        {"web", {QColor(46, 125, 230), QStringLiteral("⌂")}},
-        {"reset", {QColor(200, 70, 60), QStringLiteral("↺")}},
+            {"udp", {QColor(46, 125, 230), QStringLiteral("网")}},
+            {"uart", {QColor(120, 90, 200), QStringLiteral("串")}},
+            {"search", {QColor(40, 150, 90), QStringLiteral("⟳")}},
+            {"serial", {QColor(120, 90, 200), QStringLiteral("⇄")}},
+            {"encfg", {QColor(200, 130, 30), QStringLiteral("→")}},
+            {"query", {QColor(40, 150, 90), QStringLiteral("读")}},
+            {"entm", {QColor(200, 130, 30), QStringLiteral("←")}},
+            {"fwup", {QColor(200, 70, 60), QStringLiteral("⇪")}},
+            {"debug", {QColor(90, 90, 90), QStringLiteral("UI")}},
+            {"export", {QColor(30, 140, 160), QStringLiteral("出")}},
+            {"import", {QColor(30, 140, 160), QStringLiteral("入")}},
+            {"send", {QColor(46, 125, 230), QStringLiteral("➤")}},
+            {"clear", {QColor(120, 120, 120), QStringLiteral("✕")}},
+            {"read", {QColor(40, 150, 90), QStringLiteral("读")}},
+            {"set", {QColor(90, 90, 90), QStringLiteral("设")}},
+            {"web", {QColor(46, 125, 230), QStringLiteral("⌂")}},
+            {"reset", {QColor(200, 70, 60), QStringLiteral("↺")}},
     };
     const int size = 32;
     QPixmap pm = Canvas(size);

@@ -15,13 +15,13 @@ class TUiImages
 public:
     // Indexes of the shared image list.
     enum TeImage {
-        imUnchecked = 0,   // device not ticked
-        imChecked = 1,     // device ticked / the selection row of the grid
+        imUnchecked = 0, // device not ticked
+        imChecked = 1,   // device ticked / the selection row of the grid
         imFolder = 2,
         imCommand = 3,
         imUnreachable = 4, // device that did not answer its reachability probe
         imCategory = 5,
-        imMark = 6,        // click mark on a grid editor
+        imMark = 6, // click mark on a grid editor
         imBufNormal = 7,
         imBufOverflow = 8,
         imConnected = 9,

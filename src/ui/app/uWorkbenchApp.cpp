@@ -2,18 +2,18 @@
 
 #include <QCoreApplication>
 
+#include "app/uAppInfo.h"
+#include "app/uSoftCfg.h"
+#include "app/uUiColours.h"
+#include "app/uUiLanguage.h"
 #include "catalogue/uDmSql.h"
+#include "frame/uLogView.h"
+#include "frame/uMain.h"
 #include "support/uAppFiles.h"
 #include "support/uIniFile.h"
 #include "support/uIniSettings.h"
 #include "support/uPublic.h"
 #include "support/uRichEditCtrl.h"
-#include "app/uAppInfo.h"
-#include "frame/uLogView.h"
-#include "frame/uMain.h"
-#include "app/uSoftCfg.h"
-#include "app/uUiColours.h"
-#include "app/uUiLanguage.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -138,8 +138,8 @@ int RunWorkbench(const TrWorkbenchOptions &AOptions, const std::function<void(Tf
     // The stored control texts sit beside the settings file in use (in portable use beside
     // the program, else in the user's configuration folder, or beside a --config file).
     const QString softFile = AOptions.sSoftCfgFile.isEmpty()
-                                 ? QFileInfo(cfgFile).absoluteDir().filePath(TSoftCfg::csDefFileName)
-                                 : AOptions.sSoftCfgFile;
+                                     ? QFileInfo(cfgFile).absoluteDir().filePath(TSoftCfg::csDefFileName)
+                                     : AOptions.sSoftCfgFile;
 
     // 1. The settings objects exist before the window.
     IniCreateAndLoad(cfgFile);
@@ -151,8 +151,8 @@ int RunWorkbench(const TrWorkbenchOptions &AOptions, const std::function<void(Tf
     // The colours, before any window exists.
     const TIniFile cfg(cfgFile);
     const QString paletteName = !AOptions.sPalette.isEmpty()
-                                    ? AOptions.sPalette
-                                    : cfg.ReadString(QStringLiteral("Soft"), QStringLiteral("Palette"), QString());
+                                        ? AOptions.sPalette
+                                        : cfg.ReadString(QStringLiteral("Soft"), QStringLiteral("Palette"), QString());
     TePaletteChoice palette = pcDesktop;
     if (!ParsePaletteChoice(paletteName, palette))
         std::fprintf(stderr, "vireo-workbench: unknown palette \"%s\" in [Soft] Palette, the desktop's is used\n",
@@ -174,10 +174,10 @@ int RunWorkbench(const TrWorkbenchOptions &AOptions, const std::function<void(Tf
     auto window = std::make_unique<TfrmMain>(&softCfg);
     // The log's bounds: see TLogView::ciDefMaxLines and ciDefMaxBytes.
     window->SetLogBounds(
-        cfg.ReadInteger(QStringLiteral("Log"), QStringLiteral("MaxLines"), int(TLogView::ciDefMaxLines)),
-        qint64(cfg.ReadInteger(QStringLiteral("Log"), QStringLiteral("MaxMiB"),
-                               int(TLogView::ciDefMaxBytes / (1024 * 1024))))
-            * 1024 * 1024);
+            cfg.ReadInteger(QStringLiteral("Log"), QStringLiteral("MaxLines"), int(TLogView::ciDefMaxLines)),
+            qint64(cfg.ReadInteger(QStringLiteral("Log"), QStringLiteral("MaxMiB"),
+                                   int(TLogView::ciDefMaxBytes / (1024 * 1024)))) *
+                    1024 * 1024);
     // 4. The catalogue, after the window.
     auto catalogue = std::make_unique<TDataModuleSql>();
     if (!catalogue->DataModuleCreate(&error)) {

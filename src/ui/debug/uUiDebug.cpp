@@ -23,12 +23,10 @@ class TWidgetItem : public QTreeWidgetItem
 public:
     TWidgetItem(QTreeWidgetItem *AParent, QWidget *AWidget, const QStringList &ATexts)
         : QTreeWidgetItem(AParent, ATexts), Widget(AWidget)
-    {
-    }
+    {}
     TWidgetItem(QTreeWidget *ATree, QWidget *AWidget, const QStringList &ATexts)
         : QTreeWidgetItem(ATree, ATexts), Widget(AWidget)
-    {
-    }
+    {}
     QPointer<QWidget> Widget;
 };
 
@@ -51,10 +49,8 @@ bool IsSimple(int AiType)
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::Double:
-    case QMetaType::QString:
-        return true;
-    default:
-        return false;
+    case QMetaType::QString: return true;
+    default: return false;
     }
 }
 
@@ -229,22 +225,15 @@ bool TUiDebugInspector::SetProperty(const QString &AsName, const QString &AsText
     switch (p.metaType().id()) {
     case QMetaType::Bool: {
         const QString t = AsText.trimmed().toLower();
-        ok = t == QLatin1String("true") || t == QLatin1String("false") || t == QLatin1String("1") || t == QLatin1String("0");
+        ok = t == QLatin1String("true") || t == QLatin1String("false") || t == QLatin1String("1") ||
+             t == QLatin1String("0");
         v = t == QLatin1String("true") || t == QLatin1String("1");
         break;
     }
-    case QMetaType::Int:
-        v = AsText.trimmed().toInt(&ok);
-        break;
-    case QMetaType::UInt:
-        v = AsText.trimmed().toUInt(&ok);
-        break;
-    case QMetaType::Double:
-        v = AsText.trimmed().toDouble(&ok);
-        break;
-    default:
-        v = AsText;
-        break;
+    case QMetaType::Int: v = AsText.trimmed().toInt(&ok); break;
+    case QMetaType::UInt: v = AsText.trimmed().toUInt(&ok); break;
+    case QMetaType::Double: v = AsText.trimmed().toDouble(&ok); break;
+    default: v = AsText; break;
     }
     return ok && p.write(FSelected, v);
 }

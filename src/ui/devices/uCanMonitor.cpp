@@ -2,10 +2,10 @@
 
 #include <QCoreApplication>
 
+#include "app/uUiImages.h"
 #include "parse/uCanStatusText.h"
 #include "support/uRichEditCtrl.h"
 #include "trx/uSendIntf.h"
-#include "app/uUiImages.h"
 
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -57,18 +57,10 @@ void TCanMonitor::InitCanStateRows()
         row->setSizeHint(0, QSize(-1, ciRowHeight));
         row->setToolTip(0, TCanStatusText::RowName(info.CanCmd));
         switch (info.Kind) {
-        case ckBuffer:
-            ShowBufState(row, true);
-            break;
-        case ckCounter:
-            ShowCountValue(row, 0);
-            break;
-        case ckConnection:
-            ShowConnState(row, false);
-            break;
-        case ckHidden:
-            row->setHidden(true);
-            break;
+        case ckBuffer: ShowBufState(row, true); break;
+        case ckCounter: ShowCountValue(row, 0); break;
+        case ckConnection: ShowConnState(row, false); break;
+        case ckHidden: row->setHidden(true); break;
         }
     }
     FCategory->setExpanded(false);
@@ -135,17 +127,10 @@ void TCanMonitor::HandleCanStatus(TDevice *ADev, quint8 ACanCmd, quint32 ACanVal
     }
     QTreeWidgetItem *row = Row(ACanCmd);
     switch (info->Kind) {
-    case ckBuffer:
-        ShowBufState(row, false);
-        break;
-    case ckCounter:
-        ShowCountValue(row, ACanValue);
-        break;
-    case ckConnection:
-        ShowConnState(row, ACanValue == 1);
-        break;
-    case ckHidden:
-        break; // no editor: nothing visible, no warning
+    case ckBuffer: ShowBufState(row, false); break;
+    case ckCounter: ShowCountValue(row, ACanValue); break;
+    case ckConnection: ShowConnState(row, ACanValue == 1); break;
+    case ckHidden: break; // no editor: nothing visible, no warning
     }
 }
 

@@ -2,15 +2,14 @@
 
 #include <QCoreApplication>
 
+#include "app/uUiImages.h"
 #include "model/uDevice.h"
 #include "trx/uTRX.h"
-#include "app/uUiImages.h"
 
 const int TDevListModel::ciColumnWidths[colCount] = {38, 100, 0, 90, 60, 0};
 
 TDevListModel::TDevListModel(QObject *AParent) : QAbstractTableModel(AParent)
-{
-}
+{}
 
 void TDevListModel::SetTrx(TTrx *ATrx)
 {
@@ -72,16 +71,11 @@ QVariant TDevListModel::data(const QModelIndex &AIndex, int ARole) const
     // No tool tips: resting on a row opens its pop-up instead.
     if (ARole == Qt::DisplayRole) {
         switch (col) {
-        case colIp:
-            return row.Dev->DsIp();
-        case colName:
-            return row.Dev->DsName();
-        case colMac:
-            return row.Dev->DsMac();
-        case colVer:
-            return row.Dev->DsVer();
-        default:
-            return QVariant();
+        case colIp: return row.Dev->DsIp();
+        case colName: return row.Dev->DsName();
+        case colMac: return row.Dev->DsMac();
+        case colVer: return row.Dev->DsVer();
+        default: return QVariant();
         }
     }
     if (ARole == Qt::AccessibleTextRole && col == colSel) {

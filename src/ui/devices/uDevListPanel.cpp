@@ -1,12 +1,12 @@
 #include "devices/uDevListPanel.h"
 
+#include "devices/uDevListModel.h"
+#include "devices/uDevPopup.h"
+#include "devices/uReachProbe.h"
 #include "model/uDevice.h"
 #include "support/uPublic.h"
 #include "support/uRichEditCtrl.h"
 #include "trx/uTRX.h"
-#include "devices/uDevListModel.h"
-#include "devices/uDevPopup.h"
-#include "devices/uReachProbe.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -103,24 +103,17 @@ void TDevListView::mouseMoveEvent(QMouseEvent *AEvent)
 void TDevListView::keyPressEvent(QKeyEvent *AEvent)
 {
     switch (AEvent->key()) {
-    case Qt::Key_Space:
-        Q_EMIT keyClick(TDevListModel::colSel);
-        return;
+    case Qt::Key_Space: Q_EMIT keyClick(TDevListModel::colSel); return;
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-        Q_EMIT keyClick(TDevListModel::colIp);
-        return;
-    case Qt::Key_Menu:
-        Q_EMIT popupKey();
-        return;
+    case Qt::Key_Enter: Q_EMIT keyClick(TDevListModel::colIp); return;
+    case Qt::Key_Menu: Q_EMIT popupKey(); return;
     case Qt::Key_F10:
         if (AEvent->modifiers() & Qt::ShiftModifier) {
             Q_EMIT popupKey();
             return;
         }
         break;
-    default:
-        break;
+    default: break;
     }
     QTableView::keyPressEvent(AEvent);
 }
@@ -147,8 +140,8 @@ TDevListPanel::TDevListPanel(QWidget *AParent)
     // column whole, so the list's font shrinks (never below 7 pt) until it does.
     QFont listFont = FView->font();
     const int macRoom = TDevListModel::ciColumnWidths[TDevListModel::colMac] - 10;
-    while (QFontMetrics(listFont).horizontalAdvance(QStringLiteral("0256C6120102")) > macRoom
-           && listFont.pointSizeF() > 7.0)
+    while (QFontMetrics(listFont).horizontalAdvance(QStringLiteral("0256C6120102")) > macRoom &&
+           listFont.pointSizeF() > 7.0)
         listFont.setPointSizeF(listFont.pointSizeF() - 0.5);
     FView->setFont(listFont);
 
@@ -207,8 +200,7 @@ TDevListPanel::TDevListPanel(QWidget *AParent)
             OpenPopup(row, true);
         }
     });
-    connect(FView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this] { CloseDevAlerts(true); });
+    connect(FView->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { CloseDevAlerts(true); });
 }
 
 TDevListPanel::~TDevListPanel()
@@ -292,9 +284,7 @@ void TDevListPanel::OnProbed(quint64 AiGeneration, int AiRow, const QString &AsI
     if (!dev || dev->BindPeerIP() != AsIp)
         return;
     switch (AOutcome) {
-    case poReply:
-        dev->SetPingReply(true);
-        break;
+    case poReply: dev->SetPingReply(true); break;
     case poNoReply:
         FModel->MarkUnreachable(AiRow);
         CheckDevReachable(dev);
@@ -413,7 +403,8 @@ void TDevListPanel::OpenPopup(int AiRow, bool AbFocus)
     TDevice *dev = DevOfRow(AiRow);
     if (!dev)
         return;
-    auto *popup = new TDevPopup(dev->DsMac(), QStringLiteral("\r\n  %1  [ %2 ]").arg(dev->DsName(), dev->DsIp()), window());
+    auto *popup =
+            new TDevPopup(dev->DsMac(), QStringLiteral("\r\n  %1  [ %2 ]").arg(dev->DsName(), dev->DsIp()), window());
     popup->SetFwUpVisible(FbFwUpVisible);
     // The buttons act on this row's device: the same module may be listed once per interface.
     const quint64 generation = FModel->Generation();
@@ -453,7 +444,8 @@ void TDevListPanel::HandlePopupButton(int AiIndex, TDevice *ADev)
         // address, so that the browser goes exactly where the list says.
         if (!IsDottedIpv4(dev->DsIp())) {
             if (FLog)
-                FLog->AddWarn(QCoreApplication::translate("uDevListPanel", "设备IP不是有效的IPv4地址,无法打开网页:\r\n[%1,%2,%3]")
+                FLog->AddWarn(QCoreApplication::translate("uDevListPanel",
+                                                          "设备IP不是有效的IPv4地址,无法打开网页:\r\n[%1,%2,%3]")
                                       .arg(dev->DsIp(), dev->DsName(), dev->DsMac()));
             break;
         }
@@ -467,8 +459,7 @@ void TDevListPanel::HandlePopupButton(int AiIndex, TDevice *ADev)
         if (CheckDevReachable(dev))
             Q_EMIT upgradeRequested(dev);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -3,9 +3,9 @@
 // every new device.
 #pragma once
 
+#include "devices/uDevPopup.h"
 #include "support/uRichEditCtrl.h"
 #include "trx/uTRX.h"
-#include "devices/uDevPopup.h"
 
 #include <QGroupBox>
 #include <QPointer>

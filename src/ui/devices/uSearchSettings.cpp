@@ -11,8 +11,8 @@
 #include <QVBoxLayout>
 
 TSearchSettings::TSearchSettings(QWidget *AParent)
-    : QWidget(AParent), FEdtWord(new QLineEdit(this)), FEdtPort(new QLineEdit(this)),
-      FLblPortRefusal(new QLabel(this)), FiPort(giDefSearchPort)
+    : QWidget(AParent), FEdtWord(new QLineEdit(this)), FEdtPort(new QLineEdit(this)), FLblPortRefusal(new QLabel(this)),
+      FiPort(giDefSearchPort)
 {
     setObjectName(QStringLiteral("SearchSettings"));
     setAccessibleName(QCoreApplication::translate("uSearchSettings", "设置搜索参数"));

@@ -3,8 +3,8 @@
 #include <QCoreApplication>
 
 #include "files/uExportGroup.h"
-#include "frame/uIdleUpdate.h"
 #include "files/uImportGroup.h"
+#include "frame/uIdleUpdate.h"
 #include "params/uParamGrid.h"
 
 #include <QAction>

@@ -18,7 +18,8 @@ class TExportGroup;
 class TImportGroup;
 class TParamGrid;
 
-struct TrExportGrid {
+struct TrExportGrid
+{
     // Rows of the grid (the selection row counts as one).
     std::function<int()> RowCount;
     // The export marks: 4 puts an unticked mark on every command row, -1 removes them.
@@ -32,8 +33,8 @@ class TExportImport : public QObject
     Q_OBJECT
 public:
     // The actions are the tool bar's (made here when null); AParamGroup is hidden in import mode.
-    TExportImport(TExportGroup *AExport, TImportGroup *AImport, QWidget *AParamGroup,
-                  QAction *AActionExport = nullptr, QAction *AActionImport = nullptr, QObject *AParent = nullptr);
+    TExportImport(TExportGroup *AExport, TImportGroup *AImport, QWidget *AParamGroup, QAction *AActionExport = nullptr,
+                  QAction *AActionImport = nullptr, QObject *AParent = nullptr);
 
     void SetGrid(const TrExportGrid &AGrid);
     // The export's view of a parameter grid: rows, marks and the ticked command rows in grid

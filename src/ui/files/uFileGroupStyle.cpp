@@ -15,7 +15,7 @@ void StyleFilePane(QPlainTextEdit *APane)
     APane->setFont(f);
     APane->setFrameShape(QFrame::NoFrame);
     APane->setLineWrapMode(QPlainTextEdit::NoWrap);
-    APane->setTabChangesFocus(true);   // Tab leaves the pane for the next control
+    APane->setTabChangesFocus(true); // Tab leaves the pane for the next control
 }
 
 void StyleBoldButton(QPushButton *AButton)

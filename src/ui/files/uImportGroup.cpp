@@ -1,8 +1,8 @@
 #include "files/uImportGroup.h"
 
 #include "app/uDropDownCombo.h"
-#include "files/uFileGroupStyle.h"
 #include "app/uUiColours.h"
+#include "files/uFileGroupStyle.h"
 
 #include "session/uParamFile.h"
 #include "session/uSession.h"
@@ -97,7 +97,7 @@ QStringList TImportGroup::ImportFileList()
 bool TImportGroup::LoadFile(const QString &AsFileName)
 {
     if (AsFileName.isEmpty() || !QFileInfo(AsFileName).isFile())
-        return false;   // a name typed half-way loads nothing
+        return false; // a name typed half-way loads nothing
     QString text, error;
     if (!TParamFile::ReadImportFile(AsFileName, &text, &error)) {
         FsLastError = QCoreApplication::translate("uImportGroup", "导入失败: %1").arg(error);
@@ -122,8 +122,8 @@ int TImportGroup::ActionLoadFileExecute()
     // Events run during the pauses; the session's import holds the transceiver busy until it
     // ends, so the transport cannot be switched under it. This group may still go.
     QPointer<TImportGroup> self(this);
-    std::unique_ptr<TImportJob> job = FSession->Import(TParamFile::SplitLines(FPane->toPlainText()),
-                                                       FSession->SelectedDevices(), options);
+    std::unique_ptr<TImportJob> job =
+            FSession->Import(TParamFile::SplitLines(FPane->toPlainText()), FSession->SelectedDevices(), options);
     const int sent = job ? job->PacketsSent() : 0;
     if (self) {
         FJob = std::move(job);

@@ -10,8 +10,7 @@
 #include <QTextCharFormat>
 #include <QTextDocument>
 
-TLogView::TLogView(QWidget *AParent)
-    : QPlainTextEdit(AParent), FPane(new TLogPane(this, this))
+TLogView::TLogView(QWidget *AParent) : QPlainTextEdit(AParent), FPane(new TLogPane(this, this))
 {
     setObjectName(QStringLiteral("LogView"));
     setAccessibleName(QCoreApplication::translate("uLogView", "日志"));

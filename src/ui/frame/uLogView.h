@@ -58,7 +58,7 @@ private:
     TLogPane *FPane;
     QTextCursor FCursor;
     bool FbWasAtEnd = true;
-    bool FbNoteShown = false; // the first line is the pane's note about removed entries
+    bool FbNoteShown = false;      // the first line is the pane's note about removed entries
     bool FbFirstBlockUsed = false; // the document's first, empty block takes the first line
     int FiUpdateDepth = 0;
 

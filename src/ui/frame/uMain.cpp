@@ -2,30 +2,30 @@
 
 #include <QCoreApplication>
 
-#include "session/uSession.h"
-#include "support/uIniSearch.h"
-#include "support/uPublic.h"
-#include "support/uRichEditCtrl.h"
 #include "app/uAppInfo.h"
-#include "devices/uCanMonitor.h"
-#include "params/uCmdExec.h"
-#include "devices/uDevListPanel.h"
 #include "app/uDropDownCombo.h"
+#include "app/uSoftCfg.h"
+#include "debug/uUiDebug.h"
+#include "devices/uCanMonitor.h"
+#include "devices/uDevListPanel.h"
+#include "devices/uSearchSettings.h"
 #include "files/uExportGroup.h"
 #include "files/uExportImport.h"
-#include "upgrade/uFwUpWindows.h"
 #include "files/uImportGroup.h"
 #include "frame/uLogView.h"
 #include "frame/uMainLayout.h"
 #include "frame/uMainToolBar.h"
+#include "frame/uSendBox.h"
+#include "params/uCmdExec.h"
 #include "params/uMgrToolBar.h"
 #include "params/uParamGrid.h"
-#include "devices/uSearchSettings.h"
-#include "frame/uSendBox.h"
 #include "serial/uSerialMode.h"
 #include "serial/uSerialSettings.h"
-#include "app/uSoftCfg.h"
-#include "debug/uUiDebug.h"
+#include "session/uSession.h"
+#include "support/uIniSearch.h"
+#include "support/uPublic.h"
+#include "support/uRichEditCtrl.h"
+#include "upgrade/uFwUpWindows.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -227,7 +227,8 @@ void TfrmMain::BuildTools()
     // Upgrade windows: "手动固件升级" and the device pop-up's "固件升级".
     auto *fwUp = new TFwUpWindows(this, FLogView->Pane(), this);
     connect(FToolBar->ActFwUp(), &QAction::triggered, fwUp, [fwUp] { fwUp->ActionFwUpExecute(); });
-    connect(FDevList, &TDevListPanel::upgradeRequested, FSession, [this](TDevice *ADev) { FSession->RequestUpgrade(ADev); });
+    connect(FDevList, &TDevListPanel::upgradeRequested, FSession,
+            [this](TDevice *ADev) { FSession->RequestUpgrade(ADev); });
     connect(FSession, &TSession::upgradeRequested, fwUp, &TFwUpWindows::OpenForTarget);
 
     // Serial mode: the settings drop-down under the port switch and the three commands.
@@ -252,8 +253,8 @@ void TfrmMain::BuildTools()
     importGroup->SetSession(FSession);
     FImportExport->addWidget(importGroup, 1);
     FImportExport->addWidget(exportGroup);
-    auto *exportImport = new TExportImport(exportGroup, importGroup, FGrpMiddle, FToolBar->ActExport(),
-                                           FToolBar->ActImport(), this);
+    auto *exportImport =
+            new TExportImport(exportGroup, importGroup, FGrpMiddle, FToolBar->ActExport(), FToolBar->ActImport(), this);
     exportImport->SetGrid(TExportImport::GridOf(FParamGrid));
     connect(FParamGrid, &TParamGrid::exportTicksChanged, exportImport, &TExportImport::ExportTextByGridRowSelect);
     connect(FDevList, &TDevListPanel::selectionChanged, importGroup, &TImportGroup::UpdateCaption);
@@ -325,15 +326,9 @@ void TfrmMain::OnSessionLog(int AKind, const QString &AsText)
     if (!FMainLog)
         return;
     switch (AKind) {
-    case slOk:
-        FMainLog->AddOk(AsText);
-        break;
-    case slWarn:
-        FMainLog->AddWarn(AsText);
-        break;
-    default:
-        FMainLog->AddHint(AsText);
-        break;
+    case slOk: FMainLog->AddOk(AsText); break;
+    case slWarn: FMainLog->AddWarn(AsText); break;
+    default: FMainLog->AddHint(AsText); break;
     }
 }
 

@@ -1,7 +1,7 @@
 #include "frame/uMainToolBar.h"
 
-#include "devices/uSearchSettings.h"
 #include "app/uUiImages.h"
+#include "devices/uSearchSettings.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -11,10 +11,7 @@
 #include <QToolButton>
 #include <QWidgetAction>
 
-namespace {
-
-
-} // namespace
+namespace {} // namespace
 
 TMainToolBar::TMainToolBar(QWidget *AParent) : QToolBar(QCoreApplication::translate("uMainToolBar", "工具栏"), AParent)
 {

@@ -29,7 +29,7 @@
 
 TCmdExec::TCmdExec(TParamGrid *AGrid, QObject *AParent) : QObject(AParent), FGrid(AGrid)
 {
-    FGrid->SetCatalogue(FDm);   // none until SetCatalogue
+    FGrid->SetCatalogue(FDm); // none until SetCatalogue
     connect(FGrid, &TParamGrid::categoryExpanded, this, &TCmdExec::QueryCatgCmds);
     connect(FGrid->Model(), &TParamGridModel::editValueCommitted, this, &TCmdExec::ParamsEditValueChanged);
 }
@@ -40,8 +40,7 @@ TCmdExec::~TCmdExec()
     FReadJob.reset();
 }
 
-template <class F>
-void TCmdExec::Guarded(const char *AsWhat, F &&AFn)
+template <class F> void TCmdExec::Guarded(const char *AsWhat, F &&AFn)
 {
     // Errors of a handler are reported in the log; they never end the program.
     try {
@@ -302,17 +301,10 @@ void TCmdExec::ShowQueryResult(TDevice *ADev, TQueryOrder *AOrder)
         }
         TeGridStyle style = cxStyleWaitQueryResult;
         switch (AOrder->OrderStatus()) {
-        case osUnExecuted:
-            style = cxStyleUnExecuted;
-            break;
-        case osFailure:
-            style = cxStyleQueryResultFailure;
-            break;
-        case osSuccess:
-            style = cxStyleQueryResultSuccess;
-            break;
-        case osWaitResult:
-            break;
+        case osUnExecuted: style = cxStyleUnExecuted; break;
+        case osFailure: style = cxStyleQueryResultFailure; break;
+        case osSuccess: style = cxStyleQueryResultSuccess; break;
+        case osWaitResult: break;
         }
         model->SetStyle(row, style);
         const TOdrParams *params = AOrder->Params();
@@ -344,7 +336,8 @@ bool TCmdExec::RowSendable(TGridRow *ARow)
             continue;
         const QString ch = value.mid(bad, value.at(bad).isHighSurrogate() ? 2 : 1);
         model->SetEditorRefused(ARow, k, QCoreApplication::translate("uCmdExec", "含有无法发送的字符 \"%1\"").arg(ch));
-        LogWarn(QCoreApplication::translate("uCmdExec", "参数未保存: %1[%2] 的值含有无法发送的字符 \"%3\", 模块只接受单字节字符")
+        LogWarn(QCoreApplication::translate("uCmdExec",
+                                            "参数未保存: %1[%2] 的值含有无法发送的字符 \"%3\", 模块只接受单字节字符")
                         .arg(ARow->Editors[size_t(k)].sCaption, ARow->sCmdWord, ch));
         return false;
     }
@@ -359,7 +352,8 @@ bool TCmdExec::RowSendable(TGridRow *ARow)
         return true;
     // A save sends every value of the row: defaults shown in place of the module's values
     // would overwrite settings the operator never touched.
-    LogWarn(QCoreApplication::translate("uCmdExec", "参数未保存: [%1] 的 %2 未从设备读取, 保存会用默认值覆盖设备的设置; 请先读取参数")
+    LogWarn(QCoreApplication::translate(
+                    "uCmdExec", "参数未保存: [%1] 的 %2 未从设备读取, 保存会用默认值覆盖设备的设置; 请先读取参数")
                     .arg(ARow->sCmdWord, unread.join(QStringLiteral("、"))));
     return false;
 }
@@ -379,13 +373,15 @@ void TCmdExec::ParamsEditValueChanged(TGridRow *ARow, int AiEditor)
         if (!RowSendable(ARow))
             return;
         p->SetParamChanged(e.Value.isNull() ? p->sParamQueried() : e.ValueText());
-        LogHint(QStringLiteral("%1[%2]:%3 -> %4").arg(e.sCaption, p->sParamOwnCmd(), p->sParamQueried(), p->sParamChanged()));
+        LogHint(QStringLiteral("%1[%2]:%3 -> %4")
+                        .arg(e.sCaption, p->sParamOwnCmd(), p->sParamQueried(), p->sParamChanged()));
         TSession *session = FSession;
         if (!session || !session->Trx())
             return;
         // One save per ticked device; its results come back through the session.
-        TSaveJob *job = session->Save(p->sParamOwnCmd(), TParamGrid::GetsParamsByGridRow(ARow), session->SelectedDevices())
-                                .release();
+        TSaveJob *job =
+                session->Save(p->sParamOwnCmd(), TParamGrid::GetsParamsByGridRow(ARow), session->SelectedDevices())
+                        .release();
         if (!job)
             return;
         job->setParent(this);
@@ -406,8 +402,8 @@ void TCmdExec::SendMgrCommand(const QString &AsAtText)
 
 QString TCmdExec::FreeTextToSend(const QString &AsText)
 {
-    if (AsText.toUpper().startsWith(QLatin1String("AT")) && !AsText.endsWith(QLatin1Char('\r'))
-        && !AsText.endsWith(QLatin1String("\r\n")))
+    if (AsText.toUpper().startsWith(QLatin1String("AT")) && !AsText.endsWith(QLatin1Char('\r')) &&
+        !AsText.endsWith(QLatin1String("\r\n")))
         return AsText + QStringLiteral("\r\n");
     return AsText;
 }

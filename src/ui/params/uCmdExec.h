@@ -82,8 +82,7 @@ private:
 
     void LogWarn(const QString &AsText);
     void LogHint(const QString &AsText);
-    template <class F>
-    void Guarded(const char *AsWhat, F &&AFn);
+    template <class F> void Guarded(const char *AsWhat, F &&AFn);
 
     TParamGrid *FGrid;
     QPointer<TSession> FSession;

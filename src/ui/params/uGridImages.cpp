@@ -77,8 +77,7 @@ QPixmap Draw(int AiIndex, int s)
         p.drawPath(arrow);
         break;
     }
-    default:
-        return QPixmap();
+    default: return QPixmap();
     }
     return pm;
 }

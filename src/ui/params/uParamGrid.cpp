@@ -76,18 +76,18 @@ bool TParamGrid::ShowDevParams(TDevice *ADev, QString *AsError)
         for (; ds && !ds->Eof(); ds->Next()) {
             QString own, name, caption, hint;
             qint64 expand = 0;
-            if (!ds->FieldAsString(QStringLiteral("catg_own_category"), own)
-                || !ds->FieldAsString(QStringLiteral("catg_name"), name)
-                || !ds->FieldAsInteger(QStringLiteral("catg_expand"), expand)
-                || !ds->FieldAsString(QStringLiteral("catg_caption"), caption)
-                || !ds->FieldAsString(QStringLiteral("catg_hint"), hint)) {
+            if (!ds->FieldAsString(QStringLiteral("catg_own_category"), own) ||
+                !ds->FieldAsString(QStringLiteral("catg_name"), name) ||
+                !ds->FieldAsInteger(QStringLiteral("catg_expand"), expand) ||
+                !ds->FieldAsString(QStringLiteral("catg_caption"), caption) ||
+                !ds->FieldAsString(QStringLiteral("catg_hint"), hint)) {
                 ok = false;
                 error = ds->LastError();
                 break;
             }
             // A category whose parent row does not exist yet lands at the top level.
-            TGridRow *parent = own == QLatin1String("Dev") ? devRow
-                                                            : FModel->RowByName(TDataModuleSql::GetCatgRowName(own));
+            TGridRow *parent =
+                    own == QLatin1String("Dev") ? devRow : FModel->RowByName(TDataModuleSql::GetCatgRowName(own));
             const QString rowName = TDataModuleSql::GetCatgRowName(name);
             TGridRow *row = FModel->RowByName(rowName);
             if (!row)
@@ -321,17 +321,14 @@ void TParamGrid::keyPressEvent(QKeyEvent *AEvent)
         switch (AEvent->key()) {
         case Qt::Key_F2:
         case Qt::Key_Return:
-        case Qt::Key_Enter:
-            EditRow(row, 0);
-            return;
+        case Qt::Key_Enter: EditRow(row, 0); return;
         case Qt::Key_Space:
             if (FbExportMode) {
                 FlipExportMark(row);
                 return;
             }
             break;
-        default:
-            break;
+        default: break;
         }
     }
     QTreeView::keyPressEvent(AEvent);

@@ -1,9 +1,9 @@
 #include "params/uParamGridDelegate.h"
 
+#include "app/uUiColours.h"
 #include "params/uGridImages.h"
 #include "params/uParamGridModel.h"
 #include "params/uParamRowEditor.h"
-#include "app/uUiColours.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -44,8 +44,7 @@ QColor RefusalColour(const TGridRow *ARow, const QColor &AText, const QColor &AB
 
 TParamGridDelegate::TParamGridDelegate(TParamGridModel *AModel, QObject *AParent)
     : QStyledItemDelegate(AParent), FModel(AModel)
-{
-}
+{}
 
 QSize TParamGridDelegate::sizeHint(const QStyleOptionViewItem &AOption, const QModelIndex &AIndex) const
 {
@@ -114,14 +113,16 @@ void TParamGridDelegate::paint(QPainter *APainter, const QStyleOptionViewItem &A
         PaintValues(APainter, AOption, AIndex);
 }
 
-void TParamGridDelegate::PaintCaptions(QPainter *APainter, const QStyleOptionViewItem &AOption, const QModelIndex &AIndex) const
+void TParamGridDelegate::PaintCaptions(QPainter *APainter, const QStyleOptionViewItem &AOption,
+                                       const QModelIndex &AIndex) const
 {
     const TGridRow *row = FModel->RowOf(AIndex);
     APainter->save();
     const bool current = AOption.state & QStyle::State_HasFocus || AOption.state & QStyle::State_Selected;
     if (current)
         APainter->fillRect(AOption.rect, AOption.palette.highlight());
-    const QColor text = current ? AOption.palette.color(QPalette::HighlightedText) : AOption.palette.color(QPalette::Text);
+    const QColor text =
+            current ? AOption.palette.color(QPalette::HighlightedText) : AOption.palette.color(QPalette::Text);
     const int sep = TParamRowEditor::SeparatorWidth(AOption.fontMetrics);
     const auto rects = TParamRowEditor::RowEditorRects(row, AOption.rect.adjusted(ciPad, 0, 0, 0), AOption.fontMetrics);
     const int lineH = LineHeight(AOption.fontMetrics);
@@ -142,7 +143,8 @@ void TParamGridDelegate::PaintCaptions(QPainter *APainter, const QStyleOptionVie
     APainter->restore();
 }
 
-void TParamGridDelegate::PaintValues(QPainter *APainter, const QStyleOptionViewItem &AOption, const QModelIndex &AIndex) const
+void TParamGridDelegate::PaintValues(QPainter *APainter, const QStyleOptionViewItem &AOption,
+                                     const QModelIndex &AIndex) const
 {
     const TGridRow *row = FModel->RowOf(AIndex);
     APainter->save();
@@ -176,8 +178,9 @@ void TParamGridDelegate::PaintValues(QPainter *APainter, const QStyleOptionViewI
                 b.text = e.Items.at(i);
                 b.palette = ring;
                 b.fontMetrics = AOption.fontMetrics;
-                b.state = QStyle::State_Enabled | (!e.Value.isNull() && e.Value.toString() == e.Items.at(i)
-                                                       ? QStyle::State_On : QStyle::State_Off);
+                b.state = QStyle::State_Enabled |
+                          (!e.Value.isNull() && e.Value.toString() == e.Items.at(i) ? QStyle::State_On
+                                                                                    : QStyle::State_Off);
                 style->drawControl(QStyle::CE_RadioButton, &b, APainter, AOption.widget);
             }
             if (!e.sRefused.isEmpty()) {
@@ -222,7 +225,8 @@ void TParamGridDelegate::PaintValues(QPainter *APainter, const QStyleOptionViewI
     APainter->restore();
 }
 
-QWidget *TParamGridDelegate::createEditor(QWidget *AParent, const QStyleOptionViewItem &, const QModelIndex &AIndex) const
+QWidget *TParamGridDelegate::createEditor(QWidget *AParent, const QStyleOptionViewItem &,
+                                          const QModelIndex &AIndex) const
 {
     const TGridRow *row = FModel->RowOf(AIndex);
     if (!row || !row->IsCommand() || row->Editors.empty())
@@ -249,7 +253,8 @@ void TParamGridDelegate::setModelData(QWidget *, QAbstractItemModel *, const QMo
     // Values are committed editor by editor as the operator finishes them.
 }
 
-void TParamGridDelegate::updateEditorGeometry(QWidget *AEditor, const QStyleOptionViewItem &AOption, const QModelIndex &) const
+void TParamGridDelegate::updateEditorGeometry(QWidget *AEditor, const QStyleOptionViewItem &AOption,
+                                              const QModelIndex &) const
 {
     AEditor->setGeometry(AOption.rect);
 }

@@ -17,10 +17,12 @@ public:
 
     void paint(QPainter *APainter, const QStyleOptionViewItem &AOption, const QModelIndex &AIndex) const override;
     QSize sizeHint(const QStyleOptionViewItem &AOption, const QModelIndex &AIndex) const override;
-    QWidget *createEditor(QWidget *AParent, const QStyleOptionViewItem &AOption, const QModelIndex &AIndex) const override;
+    QWidget *createEditor(QWidget *AParent, const QStyleOptionViewItem &AOption,
+                          const QModelIndex &AIndex) const override;
     void setEditorData(QWidget *AEditor, const QModelIndex &AIndex) const override;
     void setModelData(QWidget *AEditor, QAbstractItemModel *AModel, const QModelIndex &AIndex) const override;
-    void updateEditorGeometry(QWidget *AEditor, const QStyleOptionViewItem &AOption, const QModelIndex &AIndex) const override;
+    void updateEditorGeometry(QWidget *AEditor, const QStyleOptionViewItem &AOption,
+                              const QModelIndex &AIndex) const override;
 
     // The editor that the next opened row editor focuses first.
     void SetFocusEditor(int AiEditor) { FiFocusEditor = AiEditor; }

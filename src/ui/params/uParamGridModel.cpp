@@ -2,9 +2,9 @@
 
 #include <QCoreApplication>
 
+#include "app/uPlainText.h"
 #include "params/uGridImages.h"
 #include "params/uGridText.h"
-#include "app/uPlainText.h"
 
 #include <QColor>
 #include <QFont>
@@ -22,7 +22,8 @@ TeEditorKind TGridEditor::KindOfName(const QString &AsKindName)
     return ekPlainText;
 }
 
-TParamGridModel::TParamGridModel(QObject *AParent) : QAbstractItemModel(AParent) {}
+TParamGridModel::TParamGridModel(QObject *AParent) : QAbstractItemModel(AParent)
+{}
 
 TParamGridModel::~TParamGridModel() = default;
 
@@ -84,12 +85,9 @@ QVariant TParamGridModel::data(const QModelIndex &AIndex, int ARole) const
         return QVariant();
     const bool caption = AIndex.column() == ColCaption;
     switch (ARole) {
-    case RowKindRole:
-        return int(row->Kind);
-    case RowNameRole:
-        return row->sName;
-    case StyleRole:
-        return int(row->Style);
+    case RowKindRole: return int(row->Kind);
+    case RowNameRole: return row->sName;
+    case StyleRole: return int(row->Style);
     case Qt::DisplayRole:
     case Qt::EditRole: {
         if (row->IsCategory())
@@ -152,8 +150,7 @@ QVariant TParamGridModel::data(const QModelIndex &AIndex, int ARole) const
                 return QColor(Qt::red);
         }
         return QVariant();
-    default:
-        return QVariant();
+    default: return QVariant();
     }
 }
 

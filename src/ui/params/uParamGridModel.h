@@ -44,8 +44,8 @@ struct TGridEditor
     QString sHint;
     QString sKindName;
     TeEditorKind Kind = ekPlainText;
-    QStringList Items;  // drop-down items or radio captions
-    QVariant Value;     // null: no value
+    QStringList Items; // drop-down items or radio captions
+    QVariant Value;    // null: no value
     int iImage = -1;
     bool bReadOnly = false;
     // The value is the module's (read from it) or the operator's (committed): a save may
@@ -68,18 +68,18 @@ public:
     TGridRow &operator=(const TGridRow &) = delete;
 
     TeGridRowKind Kind;
-    TGridRow *Parent;   // the root for top-level rows
+    TGridRow *Parent; // the root for top-level rows
     QString sName;
-    QString sCmdWord;   // command rows: the command word (outlives the parameters)
+    QString sCmdWord; // command rows: the command word (outlives the parameters)
     QString sCaption;
     QString sHint;
     int iImage = -1;
     bool bExpanded = true;
-    bool bCaptionImp = false;  // bold red caption (the selection row)
+    bool bCaptionImp = false; // bold red caption (the selection row)
     TeGridStyle Style = cxStyleUnExecuted;
     std::vector<TGridEditor> Editors;
     std::vector<std::unique_ptr<TGridRow>> Children;
-    int iRow = 0;  // position among the parent's children
+    int iRow = 0; // position among the parent's children
 
     bool IsCategory() const { return Kind == rkCategory; }
     bool IsCommand() const { return Kind == rkCommand; }

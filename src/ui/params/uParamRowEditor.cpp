@@ -63,15 +63,10 @@ bool TRadioGroupEdit::eventFilter(QObject *AObj, QEvent *AEvent)
         if ((key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
             switch (key->key()) {
             case Qt::Key_Left:
-            case Qt::Key_Up:
-                MoveChoice(-1);
-                return true;
+            case Qt::Key_Up: MoveChoice(-1); return true;
             case Qt::Key_Right:
-            case Qt::Key_Down:
-                MoveChoice(1);
-                return true;
-            default:
-                break;
+            case Qt::Key_Down: MoveChoice(1); return true;
+            default: break;
             }
         }
     }
@@ -161,8 +156,8 @@ std::vector<int> TParamRowEditor::EditorNeeds(const TGridRow *ARow, const QFontM
     if (!ARow)
         return needs;
     const QStyle *style = QApplication::style();
-    const int indicator = style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth)
-                          + style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing) + 8;
+    const int indicator = style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth) +
+                          style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing) + 8;
     for (const TGridEditor &e : ARow->Editors) {
         int need = 0;
         if (e.Kind == ekRadioGroup) {
@@ -214,7 +209,8 @@ TParamRowEditor::TParamRowEditor(TParamGridModel *AModel, const QModelIndex &AIn
         }
         case ekRadioGroup: {
             auto *radio = new TRadioGroupEdit(e.Items, this);
-            connect(radio, &TRadioGroupEdit::chosen, this, [this, k](const QString &AsCaption) { Commit(k, AsCaption); });
+            connect(radio, &TRadioGroupEdit::chosen, this,
+                    [this, k](const QString &AsCaption) { Commit(k, AsCaption); });
             for (int b = 0; b < radio->ButtonCount(); ++b)
                 radio->Button(b)->installEventFilter(this);
             w = radio;
@@ -404,8 +400,7 @@ bool TParamRowEditor::eventFilter(QObject *AObj, QEvent *AEvent)
         LoadValues(); // back to the values the grid holds
         Leave(0);
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -435,8 +430,8 @@ void TParamRowEditor::resizeEvent(QResizeEvent *AEvent)
     QWidget::resizeEvent(AEvent);
     const TGridRow *row = FModel->RowOf(FIndex);
     auto rects = row && row->Editors.size() == FEditors.size()
-                     ? RowEditorRects(row, rect(), fontMetrics())
-                     : EditorRects(rect(), int(FEditors.size()), SeparatorWidth(fontMetrics()));
+                         ? RowEditorRects(row, rect(), fontMetrics())
+                         : EditorRects(rect(), int(FEditors.size()), SeparatorWidth(fontMetrics()));
     for (size_t k = 0; k < FEditors.size(); ++k) {
         QRect r = rects[k];
         if (!qobject_cast<TRadioGroupEdit *>(FEditors[k])) {

@@ -85,7 +85,7 @@ void TSerialMode::ApplyUartParams()
 bool TSerialMode::ActionUartOpenExecute()
 {
     ApplyUartParams();
-    const bool ok = Uart() && FSession->SetOpen(true);   // a failure is logged by the port
+    const bool ok = Uart() && FSession->SetOpen(true); // a failure is logged by the port
     UpdateActions();
     return ok;
 }

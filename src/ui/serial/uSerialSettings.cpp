@@ -45,7 +45,7 @@ TSerialSettings::TSerialSettings(QWidget *AParent) : QFrame(AParent)
     FComboCommName->setObjectName(QStringLiteral("dxBarComboCommName"));
     FComboCommName->setAccessibleName(QCoreApplication::translate("uSerialSettings", "串口号"));
     FComboCommName->setMinimumContentsLength(14);
-    FComboCommName->SetRefill([] { return GetSerialPortList(); });   // FillSerialPortList
+    FComboCommName->SetRefill([] { return GetSerialPortList(); }); // FillSerialPortList
     FComboBaud = MakeCombo(this, QStringLiteral("dxBarComboBaud"),
                            QCoreApplication::translate("uSerialSettings", "波特率"), true);
     FComboParity = MakeCombo(this, QStringLiteral("dxBarComboParity"),

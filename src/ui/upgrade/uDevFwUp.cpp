@@ -4,8 +4,8 @@
 
 #include "app/uDropDownCombo.h"
 #include "app/uPlainText.h"
-#include "upgrade/uStepBar.h"
 #include "app/uUiColours.h"
+#include "upgrade/uStepBar.h"
 
 #include "support/uHostUtils.h"
 #include "support/uIniFwUp.h"
@@ -178,7 +178,7 @@ void TFrmDevFwUp::ParamInit(const QString &AsFileName, const QString &AsMac, con
     FiBindingIndex = AiBindingIndex;
     FCheckNoChkMac->setChecked(IniFwUp ? IniFwUp->FwUpNoChkMac() : true);
     FEditFile->setText(AsFileName);
-    cxButtonEditFilePropertiesChange(AsFileName);   // also when the text did not change
+    cxButtonEditFilePropertiesChange(AsFileName); // also when the text did not change
 }
 
 QString TFrmDevFwUp::DevIp() const
@@ -222,9 +222,8 @@ void TFrmDevFwUp::cxButtonEditFilePropertiesButtonClick()
         FOpenDialog = new QFileDialog(this, QCoreApplication::translate("uDevFwUp", "固件路径:"));
         FOpenDialog->setFileMode(QFileDialog::ExistingFile);
         FOpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
-        connect(FOpenDialog, &QFileDialog::fileSelected, this, [this](const QString &AsFile) {
-            FEditFile->setText(QDir::toNativeSeparators(AsFile));
-        });
+        connect(FOpenDialog, &QFileDialog::fileSelected, this,
+                [this](const QString &AsFile) { FEditFile->setText(QDir::toNativeSeparators(AsFile)); });
     }
     FOpenDialog->setNameFilters({QStringLiteral("Bin File (*.bin)"), QStringLiteral("All File (*.*)")});
     const QFileInfo current(FEditFile->text());
@@ -261,7 +260,7 @@ void TFrmDevFwUp::FormClose()
     if (FbClosed)
         return;
     FbClosed = true;
-    FRun->Close();   // the server stops with its last observer
+    FRun->Close(); // the server stops with its last observer
     Q_EMIT windowClosed(this);
 }
 

@@ -27,13 +27,13 @@ public:
 
     // Shown at once, not modal, centred on AOwner. AiLimitSec and AiTickMs are the run's time
     // limit and timer interval (tests shorten them).
-    TFrmDevFwUp(QWidget *AOwner, std::shared_ptr<ISubject_FwUp> APIFwUpSvr,
-                int AiLimitSec = TFwUpRun::cDefLimitSec, int AiTickMs = 1000);
+    TFrmDevFwUp(QWidget *AOwner, std::shared_ptr<ISubject_FwUp> APIFwUpSvr, int AiLimitSec = TFwUpRun::cDefLimitSec,
+                int AiTickMs = 1000);
     ~TFrmDevFwUp() override;
 
     // Fills the four fields, keeps the binding index and sets "不验证MAC" from the settings.
-    void ParamInit(const QString &AsFileName, const QString &AsMac, const QString &AsDevIp,
-                   const QString &AsSvrIp, int AiBindingIndex);
+    void ParamInit(const QString &AsFileName, const QString &AsMac, const QString &AsDevIp, const QString &AsSvrIp,
+                   int AiBindingIndex);
 
     // The module this window is for (as its field reads now).
     QString DevIp() const;

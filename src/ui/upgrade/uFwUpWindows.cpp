@@ -9,8 +9,7 @@
 
 TFwUpWindows::TFwUpWindows(QWidget *AMainWindow, TLogPane *AMainLogPane, QObject *AParent)
     : QObject(AParent), FMainWindow(AMainWindow), FMainLogPane(AMainLogPane), FiLimitSec(TFwUpRun::cDefLimitSec)
-{
-}
+{}
 
 TFwUpWindows::~TFwUpWindows()
 {

@@ -32,7 +32,11 @@ public:
     // Replaces how the server is made (tests: other ports or a recording server). Before first use.
     void SetServerFactory(TServerFactory AFactory) { FFactory = std::move(AFactory); }
     // The windows' time limit and timer interval (tests shorten them).
-    void SetTiming(int AiLimitSec, int AiTickMs) { FiLimitSec = AiLimitSec; FiTickMs = AiTickMs; }
+    void SetTiming(int AiLimitSec, int AiTickMs)
+    {
+        FiLimitSec = AiLimitSec;
+        FiTickMs = AiTickMs;
+    }
 
     // "手动固件升级": the values of the last upgrade run, every interface.
     TFrmDevFwUp *ActionFwUpExecute();
