@@ -137,6 +137,7 @@ QPixmap DrawTool(const QString &AsName)
             {"query", {QColor(40, 150, 90), QStringLiteral("读")}},
             {"entm", {QColor(200, 130, 30), QStringLiteral("←")}},
             {"fwup", {QColor(200, 70, 60), QStringLiteral("⇪")}},
+            {"fleet", {QColor(46, 125, 230), QStringLiteral("批")}},
             {"debug", {QColor(90, 90, 90), QStringLiteral("UI")}},
             {"export", {QColor(30, 140, 160), QStringLiteral("出")}},
             {"import", {QColor(30, 140, 160), QStringLiteral("入")}},

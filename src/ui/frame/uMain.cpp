@@ -25,6 +25,7 @@
 #include "support/uIniSearch.h"
 #include "support/uPublic.h"
 #include "support/uRichEditCtrl.h"
+#include "fleet/uFleetActions.h"
 #include "upgrade/uFwUpWindows.h"
 
 #include <QAction>
@@ -111,6 +112,9 @@ TfrmMain::~TfrmMain()
     // Shutdown: the log writer first, then the list, then the session with its transceiver.
     if (FInspector)
         delete FInspector.data();
+    // The fleet windows (their runs, their log lines) go before the log and the session.
+    delete FFleet;
+    FFleet = nullptr;
     FCmdExec->SetLog(nullptr);
     delete FMainLog;
     FMainLog = nullptr;
@@ -230,6 +234,10 @@ void TfrmMain::BuildTools()
     connect(FDevList, &TDevListPanel::upgradeRequested, FSession,
             [this](TDevice *ADev) { FSession->RequestUpgrade(ADev); });
     connect(FSession, &TSession::upgradeRequested, fwUp, &TFwUpWindows::OpenForTarget);
+
+    // "批量操作": backup, restore, compare, batch upgrade and range search of the ticked modules.
+    FFleet = new TFleetActions(FSession, [fwUp] { return fwUp->GetFwUpSvr(); }, FMainLog, this);
+    FToolBar->SetFleetMenu(FFleet->Menu());
 
     // Serial mode: the settings drop-down under the port switch and the three commands.
     auto *serialSettings = new TSerialSettings;
@@ -359,6 +367,9 @@ void TfrmMain::OnTransceiverChanged(TTrx *ATrx)
 void TfrmMain::SetUiMode(bool AbUdp)
 {
     FToolBar->SetUiMode(AbUdp);
+    FToolBar->ActFleet()->setVisible(AbUdp);
+    if (FFleet)
+        FFleet->SetUdpMode(AbUdp);
     FDevList->setVisible(AbUdp);
 }
 

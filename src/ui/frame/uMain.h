@@ -19,6 +19,7 @@ class TCanMonitor;
 class TCmdExec;
 class TDataModuleSql;
 class TDevListPanel;
+class TFleetActions;
 class TLogView;
 class TMainToolBar;
 class TParamGrid;
@@ -82,4 +83,5 @@ private:
     TSendBox *FSendBox = nullptr;
     QComboBox *FCbLocalIp = nullptr;
     QPointer<TUiDebugInspector> FInspector;
+    TFleetActions *FFleet = nullptr;
 };

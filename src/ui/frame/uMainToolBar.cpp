@@ -42,6 +42,7 @@ TMainToolBar::TMainToolBar(QWidget *AParent) : QToolBar(QCoreApplication::transl
     FActQuery = make(QCoreApplication::translate("uMainToolBar", "读取参数"), "query", "ActionUartQuery");
     FActEntm = make(QCoreApplication::translate("uMainToolBar", "退出配置状态"), "entm", "ActionEntm");
     FActFwUp = make(QCoreApplication::translate("uMainToolBar", "手动固件升级"), "fwup", "ActionFwUp");
+    FActFleet = make(QCoreApplication::translate("uMainToolBar", "批量操作"), "fleet", "ActionFleet");
     FActUiDebug = make(QStringLiteral("UI debug"), "debug", "dxBarLargeButtonUiDebug");
     FActExport = make(QCoreApplication::translate("uMainToolBar", "导出"), "export", "ActionExport");
     FActImport = make(QCoreApplication::translate("uMainToolBar", "导入"), "import", "ActionImport");
@@ -82,6 +83,14 @@ TMainToolBar::TMainToolBar(QWidget *AParent) : QToolBar(QCoreApplication::transl
             w->setAccessibleName(a->text());
             w->setFocusPolicy(Qt::TabFocus); // tool bars leave their buttons out of the Tab chain
         }
+}
+
+void TMainToolBar::SetFleetMenu(QMenu *AMenu)
+{
+    if (QToolButton *b = ButtonOf(FActFleet)) {
+        b->setMenu(AMenu);
+        b->setPopupMode(QToolButton::InstantPopup); // a press (or Space) opens the menu
+    }
 }
 
 QToolButton *TMainToolBar::ButtonOf(QAction *AAction) const

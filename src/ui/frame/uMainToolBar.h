@@ -28,6 +28,9 @@ public:
     QAction *ActReadParams() const { return FActQuery; }
     QAction *ActLeaveCfg() const { return FActEntm; }
     QAction *ActFwUp() const { return FActFwUp; }
+    // "批量操作": its menu is the fleet operations' (SetFleetMenu).
+    QAction *ActFleet() const { return FActFleet; }
+    void SetFleetMenu(QMenu *AMenu);
     QAction *ActUiDebug() const { return FActUiDebug; }
     QAction *ActExport() const { return FActExport; }
     QAction *ActImport() const { return FActImport; }
@@ -60,6 +63,7 @@ private:
     QAction *FActQuery = nullptr;
     QAction *FActEntm = nullptr;
     QAction *FActFwUp = nullptr;
+    QAction *FActFleet = nullptr;
     QAction *FActUiDebug = nullptr;
     QAction *FActExport = nullptr;
     QAction *FActImport = nullptr;
