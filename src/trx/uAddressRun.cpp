@@ -154,7 +154,7 @@ void TAddressRun::Exchange(const TrAddrRunModule &AAt, const QString &AsText, st
     });
 }
 
-bool TAddressRun::Discover(const QStringList &AIps, int AiBinding, int AiMs)
+bool TAddressRun::Discover(const QStringList &AIps, int AiMs)
 {
     if (IsBusy() || !FTrx)
         return false;
@@ -163,10 +163,10 @@ bool TAddressRun::Discover(const QStringList &AIps, int AiBinding, int AiMs)
     const qint64 since = FiSeq;
     QStringList ips = AIps;
     ips.removeDuplicates();
-    Await(nullptr, AiMs, [this, ips, AiBinding] {
-        for (const QString &ip : ips)
-            SearchTo(ip, AiBinding);
-    }, [this, since, ips](bool) {
+    // A broadcast: modules sharing one address each answer it, where a unicast reaches only
+    // the one the network delivers to.
+    FTrx->UdpSvr()->SearchDev(TSearchOrder::EncodeToSend(FTrx->sSearchWord()), FTrx->iSearchPort());
+    Await(nullptr, AiMs, nullptr, [this, since, ips](bool) {
         QSet<QString> macs;
         for (const TrHeard &h : FHeard)
             if (h.iSeq > since && ips.contains(h.sIp) && !macs.contains(h.sMac)) {

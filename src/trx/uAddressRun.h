@@ -4,7 +4,7 @@
 // transceiver's signals; no waiting loop of its own).
 //
 //   TAddressRun run(&udpTrx, addressCommand);
-//   run.Discover(addresses, bindingIndex, waitMs);   // -> discovered(): Modules() who answers there
+//   run.Discover(addresses, waitMs);             // -> discovered(): Modules() who answers there
 //   run.ReadCurrent(module);                          // -> currentRead(values, error)
 //   run.Probe(planInput, modules);                    // -> planned(plan): taken addresses passed over
 //   run.Start(plan, modules, currentValues);          // -> moduleDone(row) ..., finished(failed)
@@ -85,9 +85,9 @@ public:
     void SetStopOnFailure(bool AbStop) { FbStopOnFailure = AbStop; }
     const TrAddressCommand &Command() const { return FCmd; }
 
-    // Unicast search to each address (on the binding, -1: every one) for AiMs: every module
-    // that answers, once per MAC (first path), in the order heard. -> discovered()
-    bool Discover(const QStringList &AIps, int AiBinding, int AiMs);
+    // A broadcast search, answers collected for AiMs: every module that answers from one of
+    // these addresses, once per MAC (first path), in the order heard. -> discovered()
+    bool Discover(const QStringList &AIps, int AiMs);
     const std::vector<TrAddrRunModule> &Modules() const { return FModules; }
     // The module's present values of the address command. -> currentRead(values, error):
     // values empty with the module's reply or "" (no reply) when it gave none that fits.
