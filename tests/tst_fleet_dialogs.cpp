@@ -434,6 +434,41 @@ void TstFleetDialogs::addressDialog()
         if (k >= 0)
             QCOMPARE(d->DsMac(), macs.at(k));
     }
+
+    // A failure, with "停止设置" chosen: an address the module cannot take (its namespace does not
+    // hold it) leaves it silent; it is reported with both addresses and the next is left alone.
+    QList<TDevice *> two;
+    for (int i = 0; i < trx.GetDevices()->Count(); ++i)
+        if (QStringList{"198.18.1.10", "198.18.1.11"}.contains(trx.GetDevices()->GetItem(i)->BindPeerIP()))
+            two << trx.GetDevices()->GetItem(i);
+    QCOMPARE(two.size(), 2);
+    TAddressDlg again(&trx, catalogue, two);
+    again.SetVerifyMs(1500);
+    again.SetConfirm([](const QString &) { return true; });
+    again.show();
+    QTRY_VERIFY_WITH_TIMEOUT(again.IsReady(), 10000);
+    QCOMPARE(int(again.Modules().size()), 2);
+    auto *failStart = again.findChild<QLineEdit *>("AddressStart");
+    auto *onFailure = again.findChild<QComboBox *>("AddressOnFailure");
+    auto *failRun = again.findChild<QAbstractButton *>("AddressRun");
+    auto *failMessage = again.findChild<QLabel *>("AddressMessage");
+    QCOMPARE(again.findChild<QLineEdit *>("AddressGateway")->text(), QStringLiteral("198.18.1.254"));   // read back
+    failStart->setText("198.18.1.100");
+    onFailure->setCurrentIndex(1);
+    QVERIFY(QMetaObject::invokeMethod(&again, "Preview"));
+    QTRY_VERIFY_WITH_TIMEOUT(failRun->isEnabled(), 10000);
+    QSignalSpy failFinished(&again.Run(), &TAddressRun::finished);
+    QVERIFY(QMetaObject::invokeMethod(&again, "StartRun"));
+    QTRY_COMPARE_WITH_TIMEOUT(failFinished.size(), 1, 30000);
+    QCOMPARE(failFinished.first().at(0).toInt(), 2);
+    const TrAddrRunResult &failed = again.Run().Results().at(0);
+    QCOMPARE(failed.eState, arFailed);
+    QCOMPARE(failed.eReason, afNotAtNewIp);
+    QCOMPARE(again.Run().Results().at(1).eState, arNotAttempted);
+    QCOMPARE(Cell(again.Table(), 0, TAddressDlg::colResult),
+             QStringLiteral("失败: 已保存并重启, 但 1500 毫秒内在 198.18.1.100 没有应答(原地址 %1)").arg(failed.sOldIp));
+    QCOMPARE(Cell(again.Table(), 1, TAddressDlg::colResult), QStringLiteral("未设置"));
+    QCOMPARE(failMessage->text(), QStringLiteral("设置结束: 0 台成功, 2 台失败或未设置"));
 }
 
 QTEST_MAIN(TstFleetDialogs)
