@@ -1,12 +1,16 @@
 // The fleet operations' dialogs, standalone on the offscreen platform, against the simulator in
 // a test network: "批量升级" upgrades four modules, one with a wrong firmware identity failing
 // alone; failed rows are retried; closing during a run asks and cancels only when told to; an
-// unreadable file is refused with a message and no row touched; every control is reachable by
-// keyboard and has an accessible name.
+// unreadable file is refused with a message and no row touched. "批量设置IP" gives modules
+// sharing one factory address sequential addresses, passing over a taken one, and refuses plans
+// that leave the subnet or run out. Every control is reachable by keyboard and has an
+// accessible name.
+#include "catalogue/uDmSql.h"
 #include "fwup/uFwUpSvr.h"
 #include "model/uDevice.h"
 #include "trx/uRangeSearch.h"
 #include "trx/uUdpTrx.h"
+#include "ui/fleet/uAddressDlg.h"
 #include "ui/fleet/uFwUpBatchDlg.h"
 #include "ui/fleet/uRangeSearchDlg.h"
 
@@ -15,6 +19,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -57,7 +62,7 @@ QStringList Unnamed(QWidget *AWidget)
     for (QWidget *w : AWidget->findChildren<QWidget *>())
         if (!Inner(w, AWidget)
             && (qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w) || qobject_cast<QSpinBox *>(w)
-             || qobject_cast<QTableWidget *>(w))
+             || qobject_cast<QComboBox *>(w) || qobject_cast<QTableWidget *>(w))
             && w->accessibleName().isEmpty())
             out << w->objectName();
     return out;
@@ -83,6 +88,7 @@ class TstFleetDialogs : public QObject
 private Q_SLOTS:
     void batchUpgradeDialog();
     void rangeSearchDialog();
+    void addressDialog();
 };
 
 void TstFleetDialogs::batchUpgradeDialog()
@@ -272,6 +278,197 @@ void TstFleetDialogs::rangeSearchDialog()
     QVERIFY(!dlg.Search().IsRunning());
     QVERIFY(dlg.Search().Done() < 65536);
     QVERIFY2(message->text().startsWith("搜索已取消"), qPrintable(message->text()));
+}
+
+void TstFleetDialogs::addressDialog()
+{
+    constexpr int cFleet = 4;
+    const QString factory = QStringLiteral("198.18.1.7");
+    TTestNet net;
+    net.BuildStandard(1);
+    // The fleet in a namespace of its own, holding the factory address and the addresses it will
+    // be given; something else answers at 198.18.1.12 already.
+    const QString fleet = net.AddHost("fleet", 1, 250);
+    net.AddAddress(fleet, "net1", factory + "/24");
+    net.AddAddresses(fleet, "net1", "198.18.1.10", 8);
+    net.AddAddress(net.Ns("mod"), "net1", "198.18.1.12/24");
+    VIREO_REQUIRE_TESTNET(net);
+    QProcess *sim = net.Start(fleet, QStringLiteral(VIREO_BIN_DIR "/vireo-sim"),
+                              {"--same-ip", "--ip", factory, "--modules", QString::number(cFleet), "--restart-ms", "100"});
+    QVERIFY(sim);
+    QProcess *other = net.Start(net.Ns("mod"), QStringLiteral(VIREO_BIN_DIR "/vireo-sim"), {"--ip", "198.18.1.12"});
+    QVERIFY(other);
+    QByteArray simOut, otherOut;
+    QTRY_VERIFY_WITH_TIMEOUT((simOut += sim->readAllStandardOutput()).contains("vireo-sim ready"), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT((otherOut += other->readAllStandardOutput()).contains("vireo-sim ready"), 15000);
+
+    VIREO_ENTER_NS(scope, net.Ns("wb"));
+    TDataModuleSql catalogue;
+    QVERIFY(catalogue.SetDatabase(QStringLiteral(VIREO_BIN_DIR "/Cmdbase.db")));
+    TUdpTrx trx;
+    TrUdpTrxParam param;
+    param._sSearchWord = gsDefSearchWord;
+    param._iSearchPort = 48899;
+    trx.SetTrxParam(param);
+    auto listed = [&] {
+        QStringList ips;
+        for (int i = 0; i < trx.GetDevices()->Count(); ++i)
+            ips << trx.GetDevices()->GetItem(i)->BindPeerIP();
+        ips.sort();
+        return ips;
+    };
+    QVERIFY(trx.Search());
+    // The four modules share one path: the list holds it once, beside the other module.
+    QTRY_COMPARE_WITH_TIMEOUT(listed(), (QStringList{"198.18.1.12", factory}), 5000);
+    TDevice *ticked = nullptr;
+    for (int i = 0; i < trx.GetDevices()->Count(); ++i)
+        if (trx.GetDevices()->GetItem(i)->BindPeerIP() == factory)
+            ticked = trx.GetDevices()->GetItem(i);
+
+    TAddressDlg dlg(&trx, catalogue, {ticked});
+    QStringList log, asked;
+    connect(&dlg, &TAddressDlg::logLine, &dlg, [&](const QString &AsLine) { log << AsLine; });
+    dlg.SetConfirm([&](const QString &AsQuestion) {
+        asked << AsQuestion;
+        return true;
+    });
+    dlg.show();
+    dlg.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    QVERIFY2(Unnamed(&dlg).isEmpty(), qPrintable(Unnamed(&dlg).join(' ')));
+    auto *start = dlg.findChild<QLineEdit *>("AddressStart");
+    auto *mask = dlg.findChild<QLineEdit *>("AddressMask");
+    auto *gateway = dlg.findChild<QLineEdit *>("AddressGateway");
+    auto *order = dlg.findChild<QComboBox *>("AddressOrder");
+    auto *preview = dlg.findChild<QAbstractButton *>("AddressPreview");
+    auto *run = dlg.findChild<QAbstractButton *>("AddressRun");
+    auto *message = dlg.findChild<QLabel *>("AddressMessage");
+    QVERIFY(start && mask && gateway && order && preview && run && message);
+    QTableWidget *table = dlg.Table();
+
+    // Whoever shares the ticked address joins; the mask and gateway are the first module's.
+    QTRY_VERIFY_WITH_TIMEOUT(dlg.IsReady(), 10000);
+    QCOMPARE(int(dlg.Modules().size()), cFleet);
+    QCOMPARE(table->rowCount(), cFleet);
+    QCOMPARE(mask->text(), QStringLiteral("255.255.255.0"));
+    QCOMPARE(gateway->text(), QStringLiteral("192.168.0.1"));   // as shipped
+    QVERIFY(!run->isEnabled());
+
+    // Refused, with the reason and nothing planned: the modules' gateway outside the new subnet,
+    // a start beyond the mask's subnet, too few addresses left.
+    struct TrCase
+    {
+        QString sStart, sMask, sGateway, sSays;
+    };
+    const QList<TrCase> refusals{
+        {"198.18.1.10", "255.255.255.0", "192.168.0.1", "不在起始IP的子网"},
+        {"198.18.1.255", "255.255.255.0", "198.18.1.254", "网络地址或广播地址"},
+        {"198.18.2.10", "255.255.255.0", "198.18.1.254", "不在起始IP的子网"},
+        {"198.18.1.252", "255.255.255.0", "198.18.1.1", "地址不够"},
+    };
+    for (const TrCase &c : refusals) {
+        start->setText(c.sStart);
+        mask->setText(c.sMask);
+        gateway->setText(c.sGateway);
+        start->setFocus();
+        QVERIFY(Press(preview));
+        QVERIFY2(message->text().startsWith("无法分配: ") && message->text().contains(c.sSays),
+                 qPrintable(c.sStart + ": " + message->text()));
+        QVERIFY(!run->isEnabled());
+        QCOMPARE(table->rowCount(), cFleet);
+        QVERIFY(Cell(table, 0, TAddressDlg::colNewIp).isEmpty());
+    }
+
+    // The preview in MAC order: .10, .11, .13, .14; .12 answers already and is marked.
+    start->setText("198.18.1.10");
+    gateway->setText("198.18.1.254");
+    order->setFocus();
+    QTest::keyClick(order, Qt::Key_Down);
+    QCOMPARE(order->currentIndex(), 1);
+    QVERIFY(Press(preview));
+    QTRY_VERIFY_WITH_TIMEOUT(run->isEnabled(), 10000);
+    QCOMPARE(table->rowCount(), cFleet + 1);
+    QStringList macs;
+    for (const TrAddrRunModule &m : dlg.Modules())
+        macs << m.sMac;
+    macs.sort();
+    const QStringList planned{"198.18.1.10", "198.18.1.11", "198.18.1.13", "198.18.1.14"};
+    QStringList newIps;
+    for (int r = 0, k = 0; r < table->rowCount(); ++r) {
+        if (Cell(table, r, TAddressDlg::colMac).isEmpty()) {
+            QCOMPARE(Cell(table, r, TAddressDlg::colNewIp), QStringLiteral("198.18.1.12"));
+            QVERIFY2(Cell(table, r, TAddressDlg::colResult).startsWith("跳过"), qPrintable(Cell(table, r, 4)));
+            continue;
+        }
+        QCOMPARE(Cell(table, r, TAddressDlg::colMac), macs.at(k++));
+        QCOMPARE(Cell(table, r, TAddressDlg::colIp), factory);
+        newIps << Cell(table, r, TAddressDlg::colNewIp);
+    }
+    QCOMPARE(newIps, planned);
+    SaveShot(&dlg, "address-preview");
+
+    // The run, confirmed: every module answers at its planned address.
+    QSignalSpy finished(&dlg.Run(), &TAddressRun::finished);
+    QVERIFY(Press(run));
+    QCOMPARE(asked.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 60000);
+    QCOMPARE(finished.first().at(0).toInt(), 0);
+    for (const TrAddrRunResult &r : dlg.Run().Results())
+        QVERIFY2(r.eState == arOk, qPrintable(r.sMac + " " + r.sNewIp));
+    for (int r = 0; r < table->rowCount(); ++r)
+        if (!Cell(table, r, TAddressDlg::colMac).isEmpty())
+            QVERIFY2(Cell(table, r, TAddressDlg::colResult).startsWith("成功"), qPrintable(Cell(table, r, 4)));
+    QVERIFY2(message->text().startsWith("设置结束: 4 台成功"), qPrintable(message->text()));
+    QCOMPARE(log.filter(" -> ").size(), cFleet);
+    QVERIFY(!run->isEnabled());
+    SaveShot(&dlg, "address-result");
+
+    // A search afterwards lists each module at its planned address.
+    QVERIFY(trx.Search());
+    QTRY_COMPARE_WITH_TIMEOUT(listed(), (QStringList{"198.18.1.10", "198.18.1.11", "198.18.1.12", "198.18.1.13",
+                                                     "198.18.1.14"}),
+                              5000);
+    for (int i = 0; i < trx.GetDevices()->Count(); ++i) {
+        const TDevice *d = trx.GetDevices()->GetItem(i);
+        const int k = int(planned.indexOf(d->BindPeerIP()));
+        if (k >= 0)
+            QCOMPARE(d->DsMac(), macs.at(k));
+    }
+
+    // A failure, with "停止设置" chosen: an address the module cannot take (its namespace does not
+    // hold it) leaves it silent; it is reported with both addresses and the next is left alone.
+    QList<TDevice *> two;
+    for (int i = 0; i < trx.GetDevices()->Count(); ++i)
+        if (QStringList{"198.18.1.10", "198.18.1.11"}.contains(trx.GetDevices()->GetItem(i)->BindPeerIP()))
+            two << trx.GetDevices()->GetItem(i);
+    QCOMPARE(two.size(), 2);
+    TAddressDlg again(&trx, catalogue, two);
+    again.SetVerifyMs(1500);
+    again.SetConfirm([](const QString &) { return true; });
+    again.show();
+    QTRY_VERIFY_WITH_TIMEOUT(again.IsReady(), 10000);
+    QCOMPARE(int(again.Modules().size()), 2);
+    auto *failStart = again.findChild<QLineEdit *>("AddressStart");
+    auto *onFailure = again.findChild<QComboBox *>("AddressOnFailure");
+    auto *failRun = again.findChild<QAbstractButton *>("AddressRun");
+    auto *failMessage = again.findChild<QLabel *>("AddressMessage");
+    QCOMPARE(again.findChild<QLineEdit *>("AddressGateway")->text(), QStringLiteral("198.18.1.254"));   // read back
+    failStart->setText("198.18.1.100");
+    onFailure->setCurrentIndex(1);
+    QVERIFY(QMetaObject::invokeMethod(&again, "Preview"));
+    QTRY_VERIFY_WITH_TIMEOUT(failRun->isEnabled(), 10000);
+    QSignalSpy failFinished(&again.Run(), &TAddressRun::finished);
+    QVERIFY(QMetaObject::invokeMethod(&again, "StartRun"));
+    QTRY_COMPARE_WITH_TIMEOUT(failFinished.size(), 1, 30000);
+    QCOMPARE(failFinished.first().at(0).toInt(), 2);
+    const TrAddrRunResult &failed = again.Run().Results().at(0);
+    QCOMPARE(failed.eState, arFailed);
+    QCOMPARE(failed.eReason, afNotAtNewIp);
+    QCOMPARE(again.Run().Results().at(1).eState, arNotAttempted);
+    QCOMPARE(Cell(again.Table(), 0, TAddressDlg::colResult),
+             QStringLiteral("失败: 已保存并重启, 但 1500 毫秒内在 198.18.1.100 没有应答(原地址 %1)").arg(failed.sOldIp));
+    QCOMPARE(Cell(again.Table(), 1, TAddressDlg::colResult), QStringLiteral("未设置"));
+    QCOMPARE(failMessage->text(), QStringLiteral("设置结束: 0 台成功, 2 台失败或未设置"));
 }
 
 QTEST_MAIN(TstFleetDialogs)

@@ -2,6 +2,253 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
+    <name>TAddressDlg</name>
+    <message>
+        <source>预览(&amp;V)</source>
+        <translation>Pre&amp;view</translation>
+    </message>
+    <message>
+        <source>开始设置(&amp;S)</source>
+        <translation>&amp;Start</translation>
+    </message>
+    <message>
+        <source>停止(&amp;T)</source>
+        <translation>S&amp;top</translation>
+    </message>
+    <message>
+        <source>关闭(&amp;C)</source>
+        <translation>&amp;Close</translation>
+    </message>
+    <message>
+        <source>批量设置IP</source>
+        <translation>Sequential IP addresses</translation>
+    </message>
+    <message>
+        <source>起始IP(&amp;I):</source>
+        <translation>Start &amp;IP:</translation>
+    </message>
+    <message>
+        <source>子网掩码(&amp;M):</source>
+        <translation>Subnet &amp;mask:</translation>
+    </message>
+    <message>
+        <source>网关(&amp;G):</source>
+        <translation>&amp;Gateway:</translation>
+    </message>
+    <message>
+        <source>分配顺序(&amp;O):</source>
+        <translation>&amp;Order:</translation>
+    </message>
+    <message>
+        <source>出错时(&amp;E):</source>
+        <translation>On &amp;error:</translation>
+    </message>
+    <message>
+        <source>起始IP</source>
+        <translation>Start IP</translation>
+    </message>
+    <message>
+        <source>子网掩码</source>
+        <translation>Subnet mask</translation>
+    </message>
+    <message>
+        <source>网关</source>
+        <translation>Gateway</translation>
+    </message>
+    <message>
+        <source>分配顺序</source>
+        <translation>Order</translation>
+    </message>
+    <message>
+        <source>按列表顺序</source>
+        <translation>List order</translation>
+    </message>
+    <message>
+        <source>按MAC顺序</source>
+        <translation>MAC order</translation>
+    </message>
+    <message>
+        <source>出错时</source>
+        <translation>On error</translation>
+    </message>
+    <message>
+        <source>继续设置其余设备</source>
+        <translation>Go on with the other devices</translation>
+    </message>
+    <message>
+        <source>停止设置</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>分配预览</source>
+        <translation>Address preview</translation>
+    </message>
+    <message>
+        <source>MAC</source>
+        <translation>MAC</translation>
+    </message>
+    <message>
+        <source>名称</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>当前IP</source>
+        <translation>Current IP</translation>
+    </message>
+    <message>
+        <source>新IP</source>
+        <translation>New IP</translation>
+    </message>
+    <message>
+        <source>结果</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>预览</source>
+        <translation>Preview</translation>
+    </message>
+    <message>
+        <source>开始设置</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>正在设置...</source>
+        <translation>Setting...</translation>
+    </message>
+    <message>
+        <source>参数库中没有设置IP的命令: %1</source>
+        <translation>The catalogue has no command that sets the IP: %1</translation>
+    </message>
+    <message>
+        <source>没有选中设备</source>
+        <translation>No device selected</translation>
+    </message>
+    <message>
+        <source>正在查找设备...</source>
+        <translation>Looking for the devices...</translation>
+    </message>
+    <message>
+        <source>批量设置IP: 选中设备的地址上另有 %1 台设备应答, 一并分配</source>
+        <translation>Sequential IP addresses: %1 more device(s) answer at the selected devices&apos; addresses and are included</translation>
+    </message>
+    <message>
+        <source>共 %1 台设备; 填好起始IP、子网掩码和网关后预览</source>
+        <translation>%1 device(s); fill in the start IP, subnet mask and gateway, then preview</translation>
+    </message>
+    <message>
+        <source>%1 没有回复 %2 的当前值(%3), 请填写子网掩码和网关</source>
+        <translation>%1 did not report its %2 values (%3); fill in the subnet mask and gateway</translation>
+    </message>
+    <message>
+        <source>无回复</source>
+        <translation>no reply</translation>
+    </message>
+    <message>
+        <source>参数已改动, 请重新预览</source>
+        <translation>The values changed; preview again</translation>
+    </message>
+    <message>
+        <source>正在检查地址是否已被占用...</source>
+        <translation>Checking whether the addresses are taken...</translation>
+    </message>
+    <message>
+        <source>无法分配: %1</source>
+        <translation>No plan: %1</translation>
+    </message>
+    <message>
+        <source>跳过: %1</source>
+        <translation>Skipped: %1</translation>
+    </message>
+    <message>
+        <source>保持原地址</source>
+        <translation>Keeps its address</translation>
+    </message>
+    <message>
+        <source>%1 台设备将分配 %2 到 %3 (掩码 %4, 网关 %5), 跳过 %6 个地址</source>
+        <translation>%1 device(s) get %2 to %3 (mask %4, gateway %5), %6 address(es) skipped</translation>
+    </message>
+    <message>
+        <source>将为 %1 台设备保存新的IP并重启设备, 继续吗?</source>
+        <translation>Save the new IP to %1 device(s) and restart them?</translation>
+    </message>
+    <message>
+        <source>无法开始设置</source>
+        <translation>Cannot start</translation>
+    </message>
+    <message>
+        <source>设置结果</source>
+        <translation>Results</translation>
+    </message>
+    <message>
+        <source>批量设置IP: 开始为 %1 台设备设置IP</source>
+        <translation>Sequential IP addresses: setting the IP of %1 device(s)</translation>
+    </message>
+    <message>
+        <source>正在设置 %1 台设备...</source>
+        <translation>Setting %1 device(s)...</translation>
+    </message>
+    <message>
+        <source>成功 (%1 秒)</source>
+        <translation>Succeeded (%1 s)</translation>
+    </message>
+    <message>
+        <source>未设置</source>
+        <translation>Not attempted</translation>
+    </message>
+    <message>
+        <source>失败: %1 没有应答</source>
+        <translation>Failed: no answer at %1</translation>
+    </message>
+    <message>
+        <source>失败: %1 上应答的是 %2, 不是本设备</source>
+        <translation>Failed: %2 answers at %1, not this device</translation>
+    </message>
+    <message>
+        <source>失败: %1 没有回复 %2</source>
+        <translation>Failed: no reply at %1 to %2</translation>
+    </message>
+    <message>
+        <source>失败: 设备拒绝 %1: %2</source>
+        <translation>Failed: the device refused %1: %2</translation>
+    </message>
+    <message>
+        <source>失败: 已保存, 但重启没有成功(%1); 下次重启后才会使用 %2</source>
+        <translation>Failed: saved, but the restart did not succeed (%1); it uses %2 only after its next restart</translation>
+    </message>
+    <message>
+        <source>失败: 已保存并重启, 但 %1 毫秒内在 %2 没有应答(原地址 %3)</source>
+        <translation>Failed: saved and restarted, but no answer at %2 within %1 ms (was at %3)</translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>Failed</translation>
+    </message>
+    <message>
+        <source>批量设置IP: %1 %2 -&gt; %3: %4</source>
+        <translation>Sequential IP addresses: %1 %2 -&gt; %3: %4</translation>
+    </message>
+    <message>
+        <source>设置结束: %1 台成功, %2 台失败或未设置</source>
+        <translation>Done: %1 succeeded, %2 failed or not attempted</translation>
+    </message>
+    <message>
+        <source>批量设置IP: %1</source>
+        <translation>Sequential IP addresses: %1</translation>
+    </message>
+    <message>
+        <source>正在设置IP, 停止设置并关闭窗口吗? (正在设置的设备可能已保存新地址)</source>
+        <translation>Addresses are being set. Stop and close the window? (The device being set may have saved its new address already)</translation>
+    </message>
+</context>
+<context>
     <name>TBackupDialog</name>
     <message>
         <source>备份</source>
@@ -473,7 +720,7 @@
     </message>
     <message>
         <source>正在读取模块当前的值...</source>
-        <translation>Reading the modules' current values...</translation>
+        <translation>Reading the modules&apos; current values...</translation>
     </message>
     <message>
         <source>恢复失败-%1: %2</source>
@@ -999,6 +1246,81 @@
     </message>
 </context>
 <context>
+    <name>uFleetActions</name>
+    <message>
+        <source>批量操作</source>
+        <translation>Fleet</translation>
+    </message>
+    <message>
+        <source>备份...</source>
+        <translation>Back up...</translation>
+    </message>
+    <message>
+        <source>恢复...</source>
+        <translation>Restore...</translation>
+    </message>
+    <message>
+        <source>对比</source>
+        <translation>Compare</translation>
+    </message>
+    <message>
+        <source>批量升级...</source>
+        <translation>Batch upgrade...</translation>
+    </message>
+    <message>
+        <source>范围搜索...</source>
+        <translation>Range search...</translation>
+    </message>
+    <message>
+        <source>批量设置IP...</source>
+        <translation>Sequential addresses...</translation>
+    </message>
+    <message>
+        <source>选择备份目录</source>
+        <translation>Choose the backup folder</translation>
+    </message>
+    <message>
+        <source>选择要恢复的备份目录</source>
+        <translation>Choose the backup folder to restore</translation>
+    </message>
+    <message>
+        <source>请先勾选两台设备</source>
+        <translation>Tick two devices first</translation>
+    </message>
+    <message>
+        <source>请先勾选设备</source>
+        <translation>Tick the devices first</translation>
+    </message>
+    <message>
+        <source>请先搜索设备</source>
+        <translation>Search for devices first</translation>
+    </message>
+    <message>
+        <source>参数目录无法读取: %1</source>
+        <translation>The catalogue cannot be read: %1</translation>
+    </message>
+    <message>
+        <source>选择要对比的参数文件</source>
+        <translation>Choose the parameter file to compare with</translation>
+    </message>
+    <message>
+        <source>正在读取设备参数以便对比...</source>
+        <translation>Reading the devices' parameters to compare them...</translation>
+    </message>
+    <message>
+        <source>设备 %1 没有应答: %2</source>
+        <translation>Device %1 did not answer: %2</translation>
+    </message>
+    <message>
+        <source>范围搜索只在网络方式下可用</source>
+        <translation>Range search works over the network only</translation>
+    </message>
+    <message>
+        <source>批量设置IP只在网络方式下可用</source>
+        <translation>Sequential addresses work over the network only</translation>
+    </message>
+</context>
+<context>
     <name>uFwUpBatch</name>
     <message>
         <source>等待</source>
@@ -1325,6 +1647,10 @@ Path: %3</translation>
     <message>
         <source>打开/关闭串口；设置串口参数 (Ctrl+F6)</source>
         <translation>Open/close the serial port; serial port settings (Ctrl+F6)</translation>
+    </message>
+    <message>
+        <source>批量操作</source>
+        <translation>Fleet</translation>
     </message>
 </context>
 <context>

@@ -28,11 +28,11 @@
 #include "support/uAppFiles.h"
 #include "support/uHostUtils.h"
 #include "support/uPublic.h"
+#include "trx/uAddressRun.h"
 #include "trx/uUdpSvr.h"
 #include "trx/uUdpTrx.h"
 
 #include <QCommandLineParser>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -41,6 +41,7 @@
 #include <QSet>
 
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -52,8 +53,8 @@ struct TrFleetModule
     int iBinding = -1;
 };
 
-// Everything that arrives: search answers (new paths as new devices, answers on a known path,
-// such as a second module at a shared address, as text) and command replies per address.
+// The search's answers: new paths as new devices, answers on a known path (such as a second
+// module at a shared address) as text.
 class TAnswerSink
 {
 public:
@@ -74,9 +75,7 @@ public:
             const QStringList f = AsText.trimmed().split(u',');
             if (f.size() == 4 && IsMac(f.at(1), QString())) {
                 Add(TrHeard{ADev->BindPeerIP(), f.at(1).toUpper(), f.at(2), ADev->BindPeerPort(), ADev->BindIndex()});
-                return;
             }
-            FReplies[ADev->BindPeerIP()] += AsText;
         });
     }
     ~TAnswerSink()
@@ -84,19 +83,7 @@ public:
         FTrx.RegisterOnNewDev(nullptr);
         FTrx.RegisterOnRcvText(nullptr);
     }
-    qint64 Seq() const { return FiSeq; }
     const std::vector<TrHeard> &Heard() const { return FHeard; }
-    // Search answers from AsIp after sequence number AiAfter.
-    std::vector<TrHeard> From(const QString &AsIp, qint64 AiAfter) const
-    {
-        std::vector<TrHeard> out;
-        for (const TrHeard &h : FHeard)
-            if (h.iSeq > AiAfter && h.sIp == AsIp)
-                out.push_back(h);
-        return out;
-    }
-    QString TakeReplies(const QString &AsIp) { return FReplies.take(AsIp); }
-    QString Replies(const QString &AsIp) const { return FReplies.value(AsIp); }
 
 private:
     void Add(TrHeard AHeard)
@@ -106,48 +93,39 @@ private:
     }
     TUdpTrx &FTrx;
     std::vector<TrHeard> FHeard;
-    QHash<QString, QString> FReplies;
     qint64 FiSeq = 0;
 };
 
-// The reply lines of one exchange: waits for AiLines lines, or an error line, or AiMs.
-QStringList Exchange(TUdpTrx &ATrx, TAnswerSink &ASink, const TrFleetModule &AAt, const QString &AsText, int AiLines,
-                     int AiMs)
+// Pumps events until the run's present operation ends.
+void WaitFor(const TAddressRun &ARun)
 {
-    ASink.TakeReplies(AAt.sIp);
-    if (!ATrx.UdpSvr()->SendStrTo(AAt.sIp, AAt.iPort, AsText, AAt.iBinding))
-        return {};
-    QStringList lines;
-    TCliSession::WaitUntil(
-        [&] {
-            lines = ASink.Replies(AAt.sIp).split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts);
-            for (const QString &l : lines)
-                if (!l.startsWith(QLatin1String("+OK")) && !l.startsWith(QLatin1String("AT+")))
-                    return true;   // an error line ends it at once
-            return lines.filter(QRegularExpression(QStringLiteral("^\\+OK"))).size() >= AiLines;
-        },
-        AiMs);
-    return lines.filter(QRegularExpression(QStringLiteral("^(?!AT\\+)")));
+    TCliSession::WaitUntil([&] { return !ARun.IsBusy(); }, std::numeric_limits<int>::max());
 }
 
-// Unicast search to AsIp (a module's or a planned address), repeated every 300 ms until
-// APred holds for what answered or AiMs passed.
-bool SearchAt(TUdpTrx &ATrx, TAnswerSink &ASink, const QString &AsIp, int AiBinding, int AiMs,
-              const std::function<bool(const std::vector<TAnswerSink::TrHeard> &)> &APred)
+// The companion's words for why a module failed.
+QString FailureText(const TrAddrRunResult &AResult, const QString &AsCmdWord)
 {
-    const qint64 since = ASink.Seq();
-    const QString word = TSearchOrder::EncodeToSend(ATrx.sSearchWord());
-    QElapsedTimer t;
-    t.start();
-    while (true) {
-        ATrx.UdpSvr()->SendStrTo(AsIp, ATrx.iSearchPort(), word, AiBinding);
-        const bool ok = TCliSession::WaitUntil([&] { return APred(ASink.From(AsIp, since)); },
-                                               int(qMin<qint64>(300, qMax<qint64>(0, AiMs - t.elapsed()))));
-        if (ok)
-            return true;
-        if (t.elapsed() >= AiMs)
-            return false;
+    switch (AResult.eReason) {
+    case afNoAnswer:
+        return QStringLiteral("no answer at %1").arg(AResult.sOldIp);
+    case afOtherAnswers:
+        return QStringLiteral("%1 answers at %2, not this module").arg(AResult.sWho, AResult.sOldIp);
+    case afNoSaveReply:
+        return QStringLiteral("no reply to %1 at %2").arg(AsCmdWord, AResult.sOldIp);
+    case afSaveRefused:
+        return QStringLiteral("%1 refused: %2").arg(AsCmdWord, AResult.sReply);
+    case afRestartFailed:
+        return QStringLiteral("saved, but the restart got %1; the module may answer at %2 only after its next restart")
+            .arg(AResult.sReply.isEmpty() ? QStringLiteral("no reply") : AResult.sReply, AResult.sNewIp);
+    case afNotAtNewIp:
+        return QStringLiteral("saved and restarted, but no answer at %1 within %2 ms (was at %3)")
+            .arg(AResult.sNewIp)
+            .arg(AResult.iVerifyMs)
+            .arg(AResult.sOldIp);
+    case afNone:
+        break;
     }
+    return QString();
 }
 
 void AddOptions(QCommandLineParser &AParser)
@@ -236,21 +214,23 @@ int Run(CliContext &ACtx)
     }
     if (chosen.empty())
         return cliFail(ceFailed, QStringLiteral("no module answered the search"));
-    QHash<QString, TrFleetModule> byMac;
-    for (const TrFleetModule &m : chosen)
-        byMac.insert(m.sMac, m);
 
     // Mask and gateway: given, or the first module's present values.
+    TAddressRun run(&trx, cmd);
+    run.SetReplyMs(ACtx.timeoutMs);
+    run.SetVerifyMs(verifyMs);
+    run.SetProbeWaitMs(p.value("wait").toInt());
+    run.SetStopOnFailure(p.isSet("stop-on-failure"));
+    std::vector<TrAddrRunModule> paths;
+    for (const TrFleetModule &m : chosen)
+        paths.push_back(TrAddrRunModule{m.sMac, m.sName, m.sIp, m.iPort, m.iBinding});
     QStringList current;
     QString mask = p.value("mask"), gateway = p.value("gateway");
     {
-        const QStringList reply = Exchange(trx, sink, chosen.front(), TQueryOrder::EncodeToSend(cmd.sCmdWord), 1,
-                                           ACtx.timeoutMs);
-        const QString line = reply.value(0);
-        if (line.startsWith(QLatin1String("+OK=")))
-            current = line.mid(4).split(u',');
-        if (current.size() != cmd.iParamCount)
-            current.clear();
+        QObject::connect(&run, &TAddressRun::currentRead, &run,
+                         [&](const QStringList &AValues, const QString &) { current = AValues; });
+        run.ReadCurrent(paths.front());
+        WaitFor(run);
     }
     if (mask.isEmpty())
         mask = cmd.iMask >= 0 ? current.value(cmd.iMask) : QString();
@@ -275,33 +255,11 @@ int Run(CliContext &ACtx)
     in.sMask = mask;
     in.sGateway = gateway;
     in.Order = order == QLatin1String("mac") ? aoMac : aoList;
-    TrAddrPlan plan;
-    QSet<QString> probed;
-    for (int round = 0; round < 8; ++round) {
-        plan = MakeAddressPlan(in);
-        if (!plan.Ok())
-            return cliFail(ceUsage, QStringLiteral("no plan: %1").arg(plan.sError));
-        const qint64 since = sink.Seq();
-        QStringList asked;
-        for (const TrAddrPlanRow &row : plan.Rows)
-            if (!heldByPlan.contains(row.sNewIp) && !probed.contains(row.sNewIp)) {
-                probed.insert(row.sNewIp);
-                asked << row.sNewIp;
-                trx.UdpSvr()->SendStrTo(row.sNewIp, trx.iSearchPort(), TSearchOrder::EncodeToSend(trx.sSearchWord()),
-                                        byMac.value(row.sMac).iBinding);
-            }
-        if (asked.isEmpty())
-            break;
-        DelayPumping(p.value("wait").toInt());
-        bool more = false;
-        for (const QString &ip : asked)
-            if (!sink.From(ip, since).empty()) {
-                in.Taken << ip;
-                more = true;
-            }
-        if (!more)
-            break;
-    }
+    run.Probe(in, paths);
+    WaitFor(run);
+    const TrAddrPlan plan = run.Plan();
+    if (!plan.Ok())
+        return cliFail(ceUsage, QStringLiteral("no plan: %1").arg(plan.sError));
 
     QJsonArray planJson, skippedJson;
     for (const TrAddrSkipped &s : plan.Skipped) {
@@ -327,108 +285,34 @@ int Run(CliContext &ACtx)
         return ceOk;
     }
 
-    // The run. Rows in plan order; the module that answers at a row's present address is the
-    // one addressed next (modules sharing an address are reached in the network's order).
-    struct TrOutcome
-    {
-        bool bDone = false, bOk = false;
-        QString sDetail;
-        double dSeconds = 0;
-    };
-    std::vector<TrOutcome> outcome(plan.Rows.size());
-    QHash<QString, int> rowOfMac;
-    for (int i = 0; i < int(plan.Rows.size()); ++i)
-        rowOfMac.insert(plan.Rows[size_t(i)].sMac, i);
-    bool stop = false;
-    for (size_t next = 0; next < plan.Rows.size() && !stop; ++next) {
-        if (outcome[next].bDone)
-            continue;
-        const TrFleetModule at = byMac.value(plan.Rows[next].sMac);
-        // Who answers there now: the row addressed is that module's.
-        int r = int(next);
-        QString whoAnswers;
-        SearchAt(trx, sink, at.sIp, at.iBinding, qMax(ACtx.timeoutMs, 300), [&](const auto &AHeard) {
-            for (const auto &h : AHeard) {
-                whoAnswers = h.sMac;
-                const int k = rowOfMac.value(h.sMac, -1);
-                if (k >= 0 && !outcome[size_t(k)].bDone && plan.Rows[size_t(k)].sCurrentIp == at.sIp) {
-                    r = k;
-                    return true;
-                }
-            }
-            return false;
-        });
-        TrOutcome &o = outcome[size_t(r)];
-        const TrAddrPlanRow &row = plan.Rows[size_t(r)];
-        o.bDone = true;
-        QElapsedTimer t;
-        t.start();
-        auto report = [&](bool AbOk, const QString &AsDetail) {
-            o.bOk = AbOk;
-            o.sDetail = AsDetail;
-            o.dSeconds = t.elapsed() / 1000.0;
-            if (!ACtx.json)
-                cliOut(QStringLiteral("%1 %2 -> %3: %4 (%5 s)")
-                           .arg(row.sMac, row.sCurrentIp, row.sNewIp, AbOk ? QStringLiteral("ok") : AsDetail)
-                           .arg(o.dSeconds, 0, 'f', 1));
-            if (!AbOk && p.isSet("stop-on-failure"))
-                stop = true;
-        };
-        if (r != int(next))
-            --next;   // the row planned here is still to be done
-        if (whoAnswers.isEmpty()) {
-            report(false, QStringLiteral("no answer at %1").arg(row.sCurrentIp));
-            continue;
-        }
-        if (whoAnswers.compare(row.sMac, Qt::CaseInsensitive) != 0) {
-            report(false, QStringLiteral("%1 answers at %2, not this module").arg(whoAnswers, row.sCurrentIp));
-            continue;
-        }
-        const TrFleetModule path = byMac.value(row.sMac);
-        const QStringList values = cmd.SaveValues(current, row.sNewIp, plan.sMask, plan.sGateway);
-        const QStringList saved = Exchange(trx, sink, path, cmd.SaveText(values), 1, ACtx.timeoutMs);
-        if (saved.isEmpty() || !saved.first().startsWith(QLatin1String("+OK"))) {
-            report(false, saved.isEmpty() ? QStringLiteral("no reply to %1 at %2").arg(cmd.sCmdWord, row.sCurrentIp)
-                                           : QStringLiteral("%1 refused: %2").arg(cmd.sCmdWord, saved.first()));
-            continue;
-        }
-        if (!cmd.RestartText().isEmpty()) {
-            const QStringList restarted = Exchange(trx, sink, path, cmd.RestartText(), 1, ACtx.timeoutMs);
-            if (restarted.isEmpty() || !restarted.first().startsWith(QLatin1String("+OK"))) {
-                report(false, QStringLiteral("saved, but the restart got %1; the module may answer at %2 only after "
-                                             "its next restart")
-                                  .arg(restarted.isEmpty() ? QStringLiteral("no reply") : restarted.first(), row.sNewIp));
-                continue;
-            }
-        }
-        const bool there = SearchAt(trx, sink, row.sNewIp, path.iBinding, verifyMs, [&](const auto &AHeard) {
-            for (const auto &h : AHeard)
-                if (h.sMac.compare(row.sMac, Qt::CaseInsensitive) == 0)
-                    return true;
-            return false;
-        });
-        report(there, there ? QString()
-                            : QStringLiteral("saved and restarted, but no answer at %1 within %2 ms (was at %3)")
-                                  .arg(row.sNewIp)
-                                  .arg(verifyMs)
-                                  .arg(row.sCurrentIp));
-    }
+    // The run: module after module, each reported as it ends.
+    QObject::connect(&run, &TAddressRun::moduleDone, &run, [&](int AiRow) {
+        const TrAddrRunResult &o = run.Results()[size_t(AiRow)];
+        if (!ACtx.json)
+            cliOut(QStringLiteral("%1 %2 -> %3: %4 (%5 s)")
+                       .arg(o.sMac, o.sOldIp, o.sNewIp, o.eState == arOk ? QStringLiteral("ok") : FailureText(o, cmd.sCmdWord))
+                       .arg(o.dSeconds, 0, 'f', 1));
+    });
+    if (!run.Start(plan, paths, current))
+        return cliFail(ceFailed, QStringLiteral("the run could not start"));
+    WaitFor(run);
 
     int failed = 0;
     QJsonArray results;
     for (size_t i = 0; i < plan.Rows.size(); ++i) {
         const TrAddrPlanRow &row = plan.Rows[i];
-        const TrOutcome &o = outcome[i];
-        failed += !o.bOk;
-        if (!o.bDone && !ACtx.json)
+        const TrAddrRunResult &o = run.Results()[i];
+        failed += o.eState != arOk;
+        if (o.eState == arNotAttempted && !ACtx.json)
             cliOut(QStringLiteral("%1 %2 -> %3: not attempted").arg(row.sMac, row.sCurrentIp, row.sNewIp));
         results.append(QJsonObject{{"mac", row.sMac},
                                    {"name", row.sName},
                                    {"ip", row.sCurrentIp},
                                    {"new_ip", row.sNewIp},
-                                   {"result", o.bOk ? QStringLiteral("ok")
-                                                    : o.bDone ? QStringLiteral("failed") : QStringLiteral("not attempted")},
-                                   {"detail", o.sDetail},
+                                   {"result", o.eState == arOk       ? QStringLiteral("ok")
+                                              : o.eState == arFailed ? QStringLiteral("failed")
+                                                                     : QStringLiteral("not attempted")},
+                                   {"detail", FailureText(o, cmd.sCmdWord)},
                                    {"seconds", qRound(o.dSeconds * 10) / 10.0}});
     }
     if (ACtx.json)

@@ -1,5 +1,6 @@
 #include "uFleetActions.h"
 
+#include "fleet/uAddressDlg.h"
 #include "fleet/uBackupDialog.h"
 #include "fleet/uCompareDialog.h"
 #include "fleet/uFwUpBatchDlg.h"
@@ -25,11 +26,6 @@
 #include <QStandardPaths>
 
 namespace {
-
-QString Tr(const char *AsText)
-{
-    return QCoreApplication::translate("uFleetActions", AsText);
-}
 
 // Reads go at the session's own pace: its batch settings, its answer wait.
 TrModuleJobOptions JobOptions(const TSession *ASession)
@@ -59,31 +55,33 @@ TFleetActions::TFleetActions(TSession *ASession, std::function<std::shared_ptr<I
                              TRichEditCtrl *ALog, QWidget *AWindow)
     : QObject(AWindow), FSession(ASession), FUpgradeServer(std::move(AUpgradeServer)), FLog(ALog), FWindow(AWindow)
 {
-    FMenu = new QMenu(Tr("批量操作"), AWindow);
+    FMenu = new QMenu(QCoreApplication::translate("uFleetActions", "批量操作"), AWindow);
     FMenu->setObjectName(QStringLiteral("FleetMenu"));
-    FMenu->setAccessibleName(Tr("批量操作"));
-    auto make = [this](const char *AsText, const char *AsName) {
-        QAction *a = FMenu->addAction(Tr(AsText));
+    FMenu->setAccessibleName(QCoreApplication::translate("uFleetActions", "批量操作"));
+    auto make = [this](const QString &AsText, const char *AsName) {
+        QAction *a = FMenu->addAction(AsText);
         a->setObjectName(QString::fromLatin1(AsName));
         return a;
     };
-    FActBackup = make("备份...", "ActionFleetBackup");
-    FActRestore = make("恢复...", "ActionFleetRestore");
-    FActCompare = make("对比", "ActionFleetCompare");
+    FActBackup = make(QCoreApplication::translate("uFleetActions", "备份..."), "ActionFleetBackup");
+    FActRestore = make(QCoreApplication::translate("uFleetActions", "恢复..."), "ActionFleetRestore");
+    FActCompare = make(QCoreApplication::translate("uFleetActions", "对比"), "ActionFleetCompare");
     FMenu->addSeparator();
-    FActBatchUpgrade = make("批量升级...", "ActionFleetUpgrade");
-    FActRangeSearch = make("范围搜索...", "ActionFleetRangeSearch");
+    FActBatchUpgrade = make(QCoreApplication::translate("uFleetActions", "批量升级..."), "ActionFleetUpgrade");
+    FActRangeSearch = make(QCoreApplication::translate("uFleetActions", "范围搜索..."), "ActionFleetRangeSearch");
+    FActAddress = make(QCoreApplication::translate("uFleetActions", "批量设置IP..."), "ActionFleetAddress");
     connect(FActBackup, &QAction::triggered, this, &TFleetActions::Backup);
     connect(FActRestore, &QAction::triggered, this, &TFleetActions::Restore);
     connect(FActCompare, &QAction::triggered, this, &TFleetActions::Compare);
     connect(FActBatchUpgrade, &QAction::triggered, this, &TFleetActions::BatchUpgrade);
     connect(FActRangeSearch, &QAction::triggered, this, &TFleetActions::RangeSearch);
+    connect(FActAddress, &QAction::triggered, this, &TFleetActions::Address);
 
     ChooseBackupFolder = [this] {
-        return QFileDialog::getExistingDirectory(FWindow, Tr("选择备份目录"), DocumentsDir());
+        return QFileDialog::getExistingDirectory(FWindow, QCoreApplication::translate("uFleetActions", "选择备份目录"), DocumentsDir());
     };
     ChooseRestoreSource = [this] {
-        return QFileDialog::getExistingDirectory(FWindow, Tr("选择要恢复的备份目录"), DocumentsDir());
+        return QFileDialog::getExistingDirectory(FWindow, QCoreApplication::translate("uFleetActions", "选择要恢复的备份目录"), DocumentsDir());
     };
 }
 
@@ -121,7 +119,7 @@ bool TFleetActions::NeedTicked(int AiCount)
 {
     if (FSession->Trx() && FSession->SelectedDevices().size() >= AiCount)
         return true;
-    Log(true, AiCount > 1 ? Tr("请先勾选两台设备") : Tr("请先勾选设备"));
+    Log(true, AiCount > 1 ? QCoreApplication::translate("uFleetActions", "请先勾选两台设备") : QCoreApplication::translate("uFleetActions", "请先勾选设备"));
     return false;
 }
 
@@ -142,7 +140,7 @@ void TFleetActions::Backup()
 void TFleetActions::Restore()
 {
     if (!FSession->Trx() || FSession->Devices()->Count() == 0) {
-        Log(true, Tr("请先搜索设备"));
+        Log(true, QCoreApplication::translate("uFleetActions", "请先搜索设备"));
         return;
     }
     const QString source = ChooseRestoreSource ? ChooseRestoreSource() : QString();
@@ -168,7 +166,7 @@ void TFleetActions::Compare()
     auto orders = std::make_shared<TOrders>();
     QString error;
     if (!FSession->Catalogue() || !FSession->Catalogue()->DefQueryOrders(orders.get(), &error)) {
-        Log(true, Tr("参数目录无法读取: %1").arg(error));
+        Log(true, QCoreApplication::translate("uFleetActions", "参数目录无法读取: %1").arg(error));
         return;
     }
     for (int i = 0; i < orders->Count(); ++i)
@@ -177,7 +175,7 @@ void TFleetActions::Compare()
 
     QString file;
     if (ticked.size() == 1) {
-        file = QFileDialog::getOpenFileName(FWindow, Tr("选择要对比的参数文件"), DocumentsDir());
+        file = QFileDialog::getOpenFileName(FWindow, QCoreApplication::translate("uFleetActions", "选择要对比的参数文件"), DocumentsDir());
         if (file.isEmpty())
             return;
     }
@@ -195,7 +193,7 @@ void TFleetActions::Compare()
         job->SetQueries(orders.get());
         *jobs << job;
     }
-    Log(false, Tr("正在读取设备参数以便对比..."));
+    Log(false, QCoreApplication::translate("uFleetActions", "正在读取设备参数以便对比..."));
     QPointer<TFleetActions> self(this);
     auto done = [self, jobs, orders, devs, file, fileSet] {
         for (const auto &j : *jobs)
@@ -208,7 +206,7 @@ void TFleetActions::Compare()
         for (const auto &j : *jobs) {
             sets << TParamSet::FromOrders(j->Orders());
             if (sets.last().IsEmpty() && silent.isEmpty())
-                silent = Tr("设备 %1 没有应答: %2").arg(DeviceName(j->Device()), j->sError());
+                silent = QCoreApplication::translate("uFleetActions", "设备 %1 没有应答: %2").arg(DeviceName(j->Device()), j->sError());
             j->deleteLater();
         }
         jobs->clear();
@@ -264,10 +262,29 @@ void TFleetActions::RangeSearch()
 {
     TUdpTrx *udp = FSession->UdpTrx();
     if (!udp) {
-        Log(true, Tr("范围搜索只在网络方式下可用"));
+        Log(true, QCoreApplication::translate("uFleetActions", "范围搜索只在网络方式下可用"));
         return;
     }
     auto *dlg = new TRangeSearchDlg(udp, FWindow);
     Opened(dlg);
+    dlg->show();
+}
+
+void TFleetActions::Address()
+{
+    TUdpTrx *udp = FSession->UdpTrx();
+    if (!udp) {
+        Log(true, QCoreApplication::translate("uFleetActions", "批量设置IP只在网络方式下可用"));
+        return;
+    }
+    if (!NeedTicked(1))
+        return;
+    if (!FSession->Catalogue()) {
+        Log(true, QCoreApplication::translate("uFleetActions", "参数目录无法读取: %1").arg(QString()));
+        return;
+    }
+    auto *dlg = new TAddressDlg(udp, *FSession->Catalogue(), FSession->SelectedDevices(), FWindow);
+    Opened(dlg);
+    connect(dlg, &TAddressDlg::logLine, this, [this](const QString &AsText) { Log(false, AsText); });
     dlg->show();
 }

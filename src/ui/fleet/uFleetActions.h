@@ -1,6 +1,7 @@
 // The fleet operations as the main window offers them: one menu "批量操作" under a tool-bar
 // button with "备份", "恢复", "对比", "批量升级" and "范围搜索". Each opens its window (not
-// modal) for the ticked modules of the session; the windows' log lines go to the main log.
+// modal) for the ticked modules of the session, and "批量设置IP"; the windows' log lines go to
+// the main log.
 #pragma once
 
 #include <QList>
@@ -34,6 +35,7 @@ public:
     QAction *ActCompare() const { return FActCompare; }
     QAction *ActBatchUpgrade() const { return FActBatchUpgrade; }
     QAction *ActRangeSearch() const { return FActRangeSearch; }
+    QAction *ActAddress() const { return FActAddress; }
 
     // Network mode only: the fleet works on modules found on the network.
     void SetUdpMode(bool AbUdp);
@@ -48,6 +50,7 @@ private:
     void Compare();
     void BatchUpgrade();
     void RangeSearch();
+    void Address();
     void Log(bool AbWarn, const QString &AsText);
     bool NeedTicked(int AiCount);
     void Opened(QDialog *ADialog);
@@ -62,5 +65,6 @@ private:
     QAction *FActCompare;
     QAction *FActBatchUpgrade;
     QAction *FActRangeSearch;
+    QAction *FActAddress;
     QList<QPointer<QDialog>> FOpen;
 };
