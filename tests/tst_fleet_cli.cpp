@@ -152,13 +152,17 @@ void TestFleetCli::backupChangeCompareRestore()
     QCOMPARE(row.value("caption").toString(), QStringLiteral("心跳包, 心跳间隔(秒), 心跳数据"));
     QCOMPARE(row.value("left").toString(), QStringLiteral("OFF,30,vireo"));
     QCOMPARE(row.value("right").toString(), QStringLiteral("ON,60,vireo"));
-    // Module against module: the changed rows and the MAC.
+    // Module against module: the changed rows, the MAC and each module's own address.
     QCOMPARE(Cli({"diff", SimIp(11), SimIp(13)}, &out), 1);
     QCOMPARE(OutLines(out), QStringList({"MAC\t" + SimMac(11) + "\t" + SimMac(13), "MID\tLINE-7\tVIREO-CE2",
+                                         "NETIP\tSTATIC," + SimIp(11) + ",255.255.255.0,192.168.0.1\tSTATIC,"
+                                                 + SimIp(13) + ",255.255.255.0,192.168.0.1",
                                          "CAN1MODE\tLISTEN\tNORMAL"}));
     // File against file.
     QCOMPARE(Cli({"diff", file11, FileOf(first, SimMac(13))}, &out), 1);
-    QCOMPARE(OutLines(out), QStringList({"MAC\t" + SimMac(11) + "\t" + SimMac(13)}));
+    QCOMPARE(OutLines(out), QStringList({"MAC\t" + SimMac(11) + "\t" + SimMac(13),
+                                         "NETIP\tSTATIC," + SimIp(11) + ",255.255.255.0,192.168.0.1\tSTATIC,"
+                                                 + SimIp(13) + ",255.255.255.0,192.168.0.1"}));
 
     // Restore without --yes: what would change, nothing written.
     QCOMPARE(Cli({"restore", first}, &out), 0);
@@ -273,7 +277,7 @@ void TestFleetCli::refusedLineGoesOn()
     QCOMPARE(Cli({"restore", file, SimIp(15), "--yes"}, &out), 1);
     QVERIFY2(out.contains("the file is for " + SimMac(14).toUtf8()), out.constData());
     QCOMPARE(Cli({"diff", SimIp(15), SimIp(16)}, &out), 1);
-    QCOMPARE(OutLines(out).size(), 1); // the MAC only: nothing was written
+    QCOMPARE(OutLines(out).size(), 2); // the MAC and the address only: nothing was written
 }
 
 void TestFleetCli::filesRefused()

@@ -26,6 +26,9 @@
 #include "Screenshot.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QMenu>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -62,6 +65,7 @@ private Q_SLOTS:
     void uiDebugInspector();
     void uiDebugInspectorOutlivesWidgets();
     void everyControlNamed();
+    void fleetMenu();
 
 private:
     bool MainLogHas(const QString &AsText);
@@ -169,7 +173,7 @@ void TestMainWindow::toolBar()
     for (QAction *a : Parts(FWin).MainToolBar()->actions())
         texts << a->text();
     QCOMPARE(texts, (QStringList{"通过网络操作", "通过串口操作", "刷新设备列表", "打开串口", "进入配置状态", "读取参数",
-                                 "退出配置状态", "手动固件升级", "UI debug", "导出", "导入"}));
+                                 "退出配置状态", "手动固件升级", "批量操作", "UI debug", "导出", "导入"}));
     QVERIFY(Parts(FWin).ActionUseUdp()->isChecked());
     QVERIFY(!Parts(FWin).ActionUseUart()->isChecked());
     QCOMPARE(Parts(FWin).SearchButton()->popupMode(), QToolButton::MenuButtonPopup);
@@ -486,6 +490,43 @@ void TestMainWindow::everyControlNamed()
         }
         QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QLatin1Char(' '))));
     }
+}
+
+// "批量操作": the fleet operations under one tool-bar button, network mode only. Without ticked
+// modules they say what is needed instead of opening an empty window; the range search opens.
+void TestMainWindow::fleetMenu()
+{
+    QAction *fleet = FWin->findChild<QAction *>(QStringLiteral("ActionFleet"));
+    QVERIFY(fleet);
+    QToolButton *button = qobject_cast<QToolButton *>(Parts(FWin).MainToolBar()->widgetForAction(fleet));
+    QVERIFY(button && button->menu());
+    QCOMPARE(button->popupMode(), QToolButton::InstantPopup);
+    QCOMPARE(button->accessibleName(), QStringLiteral("批量操作"));
+    QStringList texts;
+    for (QAction *a : button->menu()->actions())
+        if (!a->isSeparator())
+            texts << a->text();
+    QCOMPARE(texts, (QStringList{"备份...", "恢复...", "对比", "批量升级...", "范围搜索...", "批量设置IP..."}));
+
+    for (const char *name : {"ActionFleetBackup", "ActionFleetCompare", "ActionFleetUpgrade", "ActionFleetAddress"}) {
+        FWin->findChild<QAction *>(QString::fromLatin1(name))->trigger();
+        QVERIFY2(MainLogHas(QStringLiteral("请先勾选设备")), name);
+        for (QWidget *w : QApplication::topLevelWidgets())
+            QVERIFY2(!qobject_cast<QDialog *>(w) || !w->isVisible(), name);
+    }
+    FWin->findChild<QAction *>(QStringLiteral("ActionFleetRangeSearch"))->trigger();
+    QDialog *range = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible())
+            range = d;
+    QVERIFY(range);
+    QCOMPARE(range->metaObject()->className(), "TRangeSearchDlg");
+    range->close();
+
+    Parts(FWin).ActionUseUart()->trigger();
+    QVERIFY(!fleet->isVisible());
+    Parts(FWin).ActionUseUdp()->trigger();
+    QVERIFY(fleet->isVisible());
 }
 
 QTEST_MAIN(TestMainWindow)
