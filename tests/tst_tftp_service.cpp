@@ -72,6 +72,8 @@ struct TServedFile {
             ++iCompleted;
         };
     }
+    // The service's threads report into the members below it: they end before those go.
+    ~TServedFile() { Svr.SetActive(false); }
     bool Start()
     {
         QString err;
@@ -590,6 +592,7 @@ void TstTftpService::cancellingOnePeersTransfers()
     const TrTftpFetchResult next = TftpFetch(served.Fetch());
     QVERIFY2(next.bOk, qPrintable(next.sError));
     QCOMPARE(next.Data, served.Content);
+    QTRY_COMPARE(served.iCompleted.load(), 2);
 }
 
 void TstTftpService::parallelPeers()
