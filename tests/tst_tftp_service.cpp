@@ -544,16 +544,23 @@ void TstTftpService::adaptiveTimerUnderLoss()
     QCOMPARE(r2.Oack, (TTftpOptionList{{"timeout", "3"}}));
 }
 
+// A client that goes silent after 1 KiB and waits 5 s for more: its transfer keeps running
+// until the service ends it.
+static std::thread StalledFetch(TServedFile &AServed, TrTftpFetchResult &AResult)
+{
+    TrTftpFetch f = AServed.Fetch();
+    f.iStopAfterBytes = 1024;
+    f.iTimeoutMs = 5000;
+    f.iRetries = 0;
+    return std::thread([f, &AResult] { AResult = TftpFetch(f); });
+}
+
 void TstTftpService::stoppingCancelsRunningTransfers()
 {
     TServedFile served(RandomBytes(20000), 5000, 3);
     QVERIFY(served.Start());
-    TrTftpFetch f = served.Fetch();
-    f.iStopAfterBytes = 1024;
-    f.iTimeoutMs = 5000;
-    f.iRetries = 0;
     TrTftpFetchResult r;
-    std::thread client([&] { r = TftpFetch(f); });
+    std::thread client = StalledFetch(served, r);
     QTRY_COMPARE(served.Svr.RunningTransfers(), 1);
     QTRY_VERIFY(!served.Requested.isEmpty());
     QTest::qWait(100);
@@ -572,12 +579,8 @@ void TstTftpService::cancellingOnePeersTransfers()
 {
     TServedFile served(RandomBytes(20000), 5000, 3);
     QVERIFY(served.Start());
-    TrTftpFetch f = served.Fetch();
-    f.iStopAfterBytes = 1024;
-    f.iTimeoutMs = 5000;
-    f.iRetries = 0;
     TrTftpFetchResult r;
-    std::thread client([&] { r = TftpFetch(f); });
+    std::thread client = StalledFetch(served, r);
     QTRY_COMPARE(served.Svr.RunningTransfers(), 1);
     QCOMPARE(served.Svr.CancelTransfersTo(0x7F000002), 0); // another module's: untouched
     QTest::qWait(100);

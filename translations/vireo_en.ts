@@ -1248,6 +1248,10 @@
 <context>
     <name>uFleetActions</name>
     <message>
+        <source>未打开参数目录</source>
+        <translation>No catalogue is open</translation>
+    </message>
+    <message>
         <source>批量操作</source>
         <translation>Fleet</translation>
     </message>

@@ -280,7 +280,7 @@ void TFleetActions::Address()
     if (!NeedTicked(1))
         return;
     if (!FSession->Catalogue()) {
-        Log(true, QCoreApplication::translate("uFleetActions", "参数目录无法读取: %1").arg(QString()));
+        Log(true, QCoreApplication::translate("uFleetActions", "未打开参数目录"));
         return;
     }
     auto *dlg = new TAddressDlg(udp, *FSession->Catalogue(), FSession->SelectedDevices(), FWindow);
