@@ -421,7 +421,7 @@ void TestGridNet::valuesGoBackByteForByte()
         QString got;
         auto conn = QObject::connect(&w.Trx, &TTrx::textReceived, [&](TDevice *, const QString &AsText) { got += AsText; });
         w.Trx.SendStrToDev(dev, QStringLiteral("AT+DEV\r"));
-        QTest::qWaitFor([&] { return got.contains(QLatin1String("+OK=")) && got.endsWith(QLatin1String("\r\n")); }, 5000);
+        (void)QTest::qWaitFor([&] { return got.contains(QLatin1String("+OK=")) && got.endsWith(QLatin1String("\r\n")); }, 5000);
         QObject::disconnect(conn);
         const qsizetype at = got.indexOf(QLatin1String("+OK="));
         return at < 0 ? got : got.mid(at + 4, got.indexOf(u'\r', at) - at - 4);

@@ -218,11 +218,13 @@ void TestHostileLan::floodLeavesWindowResponsiveAndBounded()
     QVERIFY2(clickedAt > 0 && clickedAt < floodMs - 500, qPrintable(QString::number(clickedAt)));
     QVERIFY2(worst < 1000, qPrintable(QString::number(worst)));
 
-    // The registry stopped at its limit; the modules that answered the search are still there.
+    // The invented answers (none sent from the address it states) stopped at their share of the
+    // registry; the modules that answered the search are still there.
     QTest::qWait(TTrx::ciDropReportMs + 300);
-    QCOMPARE(trx->GetDevices()->Count(), 300);
+    QCOMPARE(trx->ForeignShare(), 150);
+    QCOMPARE(trx->GetDevices()->Count(), 3 + 150);
     QVERIFY(trx->DroppedAnswers() > 0);
-    QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(), 300, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(), 3 + 150, 5000);
     QSet<QString> real;
     for (int r = 0; r < 3; ++r)
         real << model->DevOfRow(r)->DsIp();
@@ -263,10 +265,11 @@ void TestHostileLan::floodLeavesWindowResponsiveAndBounded()
     QVERIFY2(flood, qPrintable(SimulatorError()));
     QVERIFY(!WaitForLine(flood, "flood done", 30000).isEmpty());
     QTest::qWait(TTrx::ciDropReportMs + 300);
-    QCOMPARE(trx->GetDevices()->Count(), 300);
+    QCOMPARE(trx->GetDevices()->Count(), 3 + 150);
     QVERIFY(trx->DroppedAnswers() > 600);
     QCOMPARE(pane->TrimmedEntries(), qint64(0));
-    QCOMPARE(LogLinesWith(log, QStringLiteral("设备列表已达上限 300 个设备, 本次搜索已丢弃")), 1);
+    QCOMPARE(LogLinesWith(log, QStringLiteral("不是从其所报地址发出的搜索应答已占满设备列表的一半 (150 个设备), 本次搜索已丢弃")),
+             1);
 
     // Another search: the same answer heard again and again, from ports of their own, is one row.
     search();

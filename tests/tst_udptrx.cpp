@@ -125,6 +125,36 @@ void TestUdpTrx::repeatedAnswersAndDeviceLimit()
     trx.HandleUdpRead("192.168.0.7,A1B2C3D4E5F6,M1,V1.2\r\n", Path("192.168.0.7", 5002));
     QCOMPARE(updated.size(), 2);
     QCOMPARE(trx.DroppedAnswers(), 10);
+
+    // Answers that do not come from the address they state fill at most half of the registry:
+    // a sender inventing them cannot push out the modules that answer from their own address.
+    for (const bool fillUp : {true, false}) {
+        TRecordingLogPane pane2;
+        TUdpTrx trx2;
+        trx2.CreatLogCtrl(&pane2);
+        param._iMaxDevices = 6;
+        trx2.SetTrxParam(param);
+        QCOMPARE(trx2.ForeignShare(), 3);
+        for (int i = 1; i <= 5; ++i)
+            trx2.HandleUdpRead(QStringLiteral("10.9.0.%1,0E000000010%1,FAKE,V0\r\n").arg(i).toLatin1(),
+                               Path("192.168.0.66", quint16(40000 + i)));
+        QCOMPARE(trx2.GetDevices()->Count(), 3);
+        QCOMPARE(trx2.DroppedAnswers(), 2);
+        if (!fillUp) {
+            QTRY_VERIFY_WITH_TIMEOUT(pane2.View().Contains(QStringLiteral("不是从其所报地址发出的搜索应答已占满设备列表的一半 "
+                                                                          "(3 个设备), 本次搜索已丢弃 2 个这样的应答")),
+                                     5000);
+            continue;
+        }
+        for (int i = 1; i <= 4; ++i)
+            trx2.HandleUdpRead(QStringLiteral("10.0.0.%1,0E000000000%1,REAL,V1\r\n").arg(i).toLatin1(),
+                               Path(qPrintable(QStringLiteral("10.0.0.%1").arg(i)), 48899));
+        QCOMPARE(trx2.GetDevices()->Count(), 6);
+        QCOMPARE(trx2.GetDevices()->GetItem(5)->DsName(), QStringLiteral("REAL"));
+        QCOMPARE(trx2.DroppedAnswers(), 3);
+        QTRY_VERIFY_WITH_TIMEOUT(pane2.View().Contains(QStringLiteral("设备列表已达上限 6 个设备, 本次搜索已丢弃 3 个应答")),
+                                 5000);
+    }
 }
 
 void TestUdpTrx::canStatusWithAndWithoutHandler()

@@ -290,7 +290,7 @@ void TestWorkbenchApp::catalogueNamedInLog()
         QString log;
         RunWorkbench(options, [&](TfrmMain *AWin) {
             // The log pane shows what was written when the event loop has run.
-            QTest::qWaitFor([&] { return Parts(AWin).LogView()->toPlainText().contains(QStringLiteral("命令库")); }, 2000);
+            (void)QTest::qWaitFor([&] { return Parts(AWin).LogView()->toPlainText().contains(QStringLiteral("命令库")); }, 2000);
             log = Parts(AWin).LogView()->toPlainText();
             AWin->close();
         });

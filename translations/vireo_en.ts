@@ -1309,7 +1309,7 @@
     </message>
     <message>
         <source>正在读取设备参数以便对比...</source>
-        <translation>Reading the devices' parameters to compare them...</translation>
+        <translation>Reading the devices&apos; parameters to compare them...</translation>
     </message>
     <message>
         <source>设备 %1 没有应答: %2</source>
@@ -1957,6 +1957,10 @@ Path: %3</translation>
     <message>
         <source>设备列表已达上限 %1 个设备, 本次搜索已丢弃 %2 个应答 (之后的应答也将丢弃; 上限见 Cfg.ini 的 [Search] MaxDevices)</source>
         <translation>The device list is full at %1 devices: %2 answers of this search were dropped (later ones are dropped too; the limit is [Search] MaxDevices in Cfg.ini)</translation>
+    </message>
+    <message>
+        <source>不是从其所报地址发出的搜索应答已占满设备列表的一半 (%1 个设备), 本次搜索已丢弃 %2 个这样的应答 (上限见 Cfg.ini 的 [Search] MaxDevices)</source>
+        <translation>Search answers not sent from the address they state fill half of the device list (%1 devices): %2 such answers of this search were dropped (the limit is [Search] MaxDevices in Cfg.ini)</translation>
     </message>
 </context>
 <context>

@@ -51,6 +51,7 @@ void TTrx::ClearDevices()
     }
     FiDroppedAnswers = 0;
     FiDroppedReported = 0;
+    FiForeignAnswers = 0;
     Q_EMIT devicesAboutToReset();
     FDevices.Clear();
     Q_EMIT devicesReset();
@@ -248,6 +249,13 @@ void TTrx::ReportDroppedAnswers()
     if (FiDroppedAnswers == FiDroppedReported)
         return;
     FiDroppedReported = FiDroppedAnswers;
+    if (FDevices.Count() < FiMaxDevices) {
+        DoLogWarn(QCoreApplication::translate("uTRX", "不是从其所报地址发出的搜索应答已占满设备列表的一半 (%1 个设备), "
+                                                      "本次搜索已丢弃 %2 个这样的应答 (上限见 Cfg.ini 的 [Search] MaxDevices)")
+                          .arg(ForeignShare())
+                          .arg(FiDroppedAnswers));
+        return;
+    }
     DoLogWarn(QCoreApplication::translate("uTRX", "设备列表已达上限 %1 个设备, 本次搜索已丢弃 %2 个应答 "
                                                   "(之后的应答也将丢弃; 上限见 Cfg.ini 的 [Search] MaxDevices)")
                       .arg(FiMaxDevices)
@@ -276,13 +284,19 @@ void TTrx::PerformParseSearch(const QString &AsRcv, const TrSocketBinding &ABind
             return;
         }
         // A flood of invented answers must not grow the registry (and the list) without bound.
-        if (FDevices.Count() > FiMaxDevices) {
+        // A module answers from the address it states; answers that do not (a sender inventing
+        // them, a module behind address translation) may fill at most half of the registry, so
+        // that such a flood cannot push the modules on the network out of the list.
+        const bool foreign = dev->BindPeerIP() != dev->DsIp();
+        if (FDevices.Count() > FiMaxDevices || (foreign && FiForeignAnswers >= ForeignShare())) {
             FDevices.DropLast();
             ++FiDroppedAnswers;
             if (FiDroppedReported == 0 && !FDropReport.isActive())
                 FDropReport.start();
             return;
         }
+        if (foreign)
+            ++FiForeignAnswers;
     }
     TBusyGuard busy(this);
     QPointer<TTrx> self(this);

@@ -35,6 +35,8 @@ public:
     void SetMaxDevices(int AiValue) { FiMaxDevices = AiValue > 0 ? AiValue : ciDefMaxDevices; }
     // Answers dropped for the limit since the registry was last emptied.
     int DroppedAnswers() const { return FiDroppedAnswers; }
+    // Answers that do not come from the address they state take at most this many places.
+    int ForeignShare() const { return qMax(1, FiMaxDevices / 2); }
     // The warning line about dropped answers comes this long after the first of them.
     static constexpr int ciDropReportMs = 1000;
 
@@ -137,5 +139,6 @@ private:
     int FiMaxDevices = ciDefMaxDevices;
     int FiDroppedAnswers = 0;
     int FiDroppedReported = 0; // answers dropped when the last warning line was written
+    int FiForeignAnswers = 0;  // devices listed whose answer came from another address than stated
     QTimer FDropReport;
 };
