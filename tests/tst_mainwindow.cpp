@@ -17,6 +17,8 @@
 #include "ui/devices/uDevListPanel.h"
 #include "ui/devices/uSearchSettings.h"
 #include "ui/frame/uLogView.h"
+#include "ui/app/uUserSettings.h"
+#include "ui/fleet/uRangeSearchDlg.h"
 #include "ui/frame/uMain.h"
 #include "ui/frame/uMainLayout.h"
 #include "ui/frame/uSendBox.h"
@@ -521,7 +523,24 @@ void TestMainWindow::fleetMenu()
             range = d;
     QVERIFY(range);
     QCOMPARE(range->metaObject()->className(), "TRangeSearchDlg");
+    // What a range search was started with comes back in the next range-search window, from
+    // the user's settings (the search itself is not run here: no datagram leaves).
+    auto *rangeDlg = static_cast<TRangeSearchDlg *>(range);
+    rangeDlg->SetBroadcastsText(QStringLiteral("198.18.9.255"));
+    Q_EMIT rangeDlg->rangesUsed(QStringLiteral("198.18.4.0/24, 198.18.5.1-198.18.5.9"), 750);
     range->close();
+    TUserSettings::Sync();
+    QCOMPARE(TUserSettings::Value(QStringLiteral("RangeSearch/Rate")).toInt(), 750);
+    FWin->findChild<QAction *>(QStringLiteral("ActionFleetRangeSearch"))->trigger();
+    rangeDlg = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<TRangeSearchDlg *>(w); d && d->isVisible())
+            rangeDlg = d;
+    QVERIFY(rangeDlg && rangeDlg != range);
+    QCOMPARE(rangeDlg->RangesText(), QStringLiteral("198.18.4.0/24, 198.18.5.1-198.18.5.9"));
+    QCOMPARE(rangeDlg->BroadcastsText(), QStringLiteral("198.18.9.255"));
+    QCOMPARE(rangeDlg->Rate(), 750);
+    rangeDlg->close();
 
     Parts(FWin).ActionUseUart()->trigger();
     QVERIFY(!fleet->isVisible());

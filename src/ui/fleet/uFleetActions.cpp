@@ -6,6 +6,7 @@
 #include "fleet/uFwUpBatchDlg.h"
 #include "fleet/uRangeSearchDlg.h"
 #include "fleet/uRestoreDialog.h"
+#include "app/uUserSettings.h"
 
 #include "catalogue/uDmSql.h"
 #include "model/uDevice.h"
@@ -20,6 +21,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -38,10 +40,24 @@ TrModuleJobOptions JobOptions(const TSession *ASession)
     return o;
 }
 
-QString DocumentsDir()
+// The folder the file dialogs open in: the last one chosen for backups, first the user's
+// documents folder.
+QString BackupFolder()
 {
+    const QString last = TUserSettings::Value(QStringLiteral("Fleet/BackupFolder")).toString();
+    if (!last.isEmpty() && QDir(last).exists())
+        return last;
     const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     return docs.isEmpty() ? QDir::homePath() : docs;
+}
+
+QString Remembered(const QString &AsChosen)
+{
+    if (!AsChosen.isEmpty())
+        TUserSettings::SetValue(QStringLiteral("Fleet/BackupFolder"), QFileInfo(AsChosen).isDir()
+                                                                          ? AsChosen
+                                                                          : QFileInfo(AsChosen).absolutePath());
+    return AsChosen;
 }
 
 QString DeviceName(const TDevice *ADev)
@@ -78,10 +94,12 @@ TFleetActions::TFleetActions(TSession *ASession, std::function<std::shared_ptr<I
     connect(FActAddress, &QAction::triggered, this, &TFleetActions::Address);
 
     ChooseBackupFolder = [this] {
-        return QFileDialog::getExistingDirectory(FWindow, QCoreApplication::translate("uFleetActions", "选择备份目录"), DocumentsDir());
+        return Remembered(QFileDialog::getExistingDirectory(
+            FWindow, QCoreApplication::translate("uFleetActions", "选择备份目录"), BackupFolder()));
     };
     ChooseRestoreSource = [this] {
-        return QFileDialog::getExistingDirectory(FWindow, QCoreApplication::translate("uFleetActions", "选择要恢复的备份目录"), DocumentsDir());
+        return Remembered(QFileDialog::getExistingDirectory(
+            FWindow, QCoreApplication::translate("uFleetActions", "选择要恢复的备份目录"), BackupFolder()));
     };
 }
 
@@ -175,7 +193,8 @@ void TFleetActions::Compare()
 
     QString file;
     if (ticked.size() == 1) {
-        file = QFileDialog::getOpenFileName(FWindow, QCoreApplication::translate("uFleetActions", "选择要对比的参数文件"), DocumentsDir());
+        file = Remembered(QFileDialog::getOpenFileName(
+            FWindow, QCoreApplication::translate("uFleetActions", "选择要对比的参数文件"), BackupFolder()));
         if (file.isEmpty())
             return;
     }
@@ -266,6 +285,17 @@ void TFleetActions::RangeSearch()
         return;
     }
     auto *dlg = new TRangeSearchDlg(udp, FWindow);
+    // The ranges, directed broadcasts and rate of the last range search come back.
+    dlg->SetRangesText(TUserSettings::Value(QStringLiteral("RangeSearch/Ranges")).toString());
+    dlg->SetBroadcastsText(TUserSettings::Value(QStringLiteral("RangeSearch/Broadcasts")).toString());
+    const int rate = TUserSettings::Value(QStringLiteral("RangeSearch/Rate")).toInt();
+    if (rate > 0)
+        dlg->SetRate(rate);
+    connect(dlg, &TRangeSearchDlg::rangesUsed, this, [dlg](const QString &AsRanges, int AiRate) {
+        TUserSettings::SetValue(QStringLiteral("RangeSearch/Ranges"), AsRanges);
+        TUserSettings::SetValue(QStringLiteral("RangeSearch/Broadcasts"), dlg->BroadcastsText());
+        TUserSettings::SetValue(QStringLiteral("RangeSearch/Rate"), AiRate);
+    });
     Opened(dlg);
     dlg->show();
 }

@@ -131,6 +131,7 @@ TRangeSearchDlg::~TRangeSearchDlg()
 void TRangeSearchDlg::SetRangesText(const QString &AsText) { FEdtRanges->setText(AsText); }
 QString TRangeSearchDlg::RangesText() const { return FEdtRanges->text().trimmed(); }
 void TRangeSearchDlg::SetBroadcastsText(const QString &AsText) { FEdtBroadcasts->setText(AsText); }
+QString TRangeSearchDlg::BroadcastsText() const { return FEdtBroadcasts->text(); }
 void TRangeSearchDlg::SetRate(int AiPerSecond) { FSpnRate->setValue(AiPerSecond); }
 int TRangeSearchDlg::Rate() const { return FSpnRate->value(); }
 void TRangeSearchDlg::SetAnswerWaitMs(int AiMs) { FSearch->SetAnswerWaitMs(AiMs); }

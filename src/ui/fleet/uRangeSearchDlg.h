@@ -33,6 +33,7 @@ public:
     void SetRangesText(const QString &AsText);
     QString RangesText() const;
     void SetBroadcastsText(const QString &AsText);
+    QString BroadcastsText() const;
     void SetRate(int AiPerSecond);
     int Rate() const;
     void SetAnswerWaitMs(int AiMs);
