@@ -132,8 +132,11 @@ void TstSimAddress::addressTakenAtRestart()
     QCOMPARE(IpOf(wb.Search(), macA), QStringLiteral("198.18.1.2"));
     QCOMPARE(wb.Ask("198.18.1.2", "AT+NETIP=STATIC,198.18.1.300,255.255.255.0,198.18.1.254\r"),
              QByteArray("ERR=-2\r\n"));
-    // The restart: answered from the old address, then silence, then the new address.
+    // The restart: answered from the old address, then silence, then the new address. A
+    // search sent to the new address while it restarts goes unanswered (nobody holds it yet),
+    // by that module and every other.
     QCOMPARE(wb.Ask("198.18.1.2", "AT+Z\r"), QByteArray("+OK\r\n"));
+    QCOMPARE(wb.Search("198.18.1.20", 200).size(), 0);
     QCOMPARE(IpOf(wb.Search("255.255.255.255", 200), macA), QString());
     QVERIFY(SimSays(sim, out, "address-changed " + macA.toLatin1() + " 198.18.1.2 198.18.1.20"));
     QCOMPARE(IpOf(wb.Search(), macA), QStringLiteral("198.18.1.20"));
@@ -253,7 +256,10 @@ void TstSimAddress::fleetAtOneFactoryAddress()
         const QString text =
             cmd.SaveText(cmd.SaveValues({}, row.sNewIp, plan.sMask, plan.sGateway)) + cmd.RestartText();
         QCOMPARE(wb.Ask(factory, text.toLatin1()), QByteArray("+OK\r\n+OK\r\n"));
-        const QList<TAnswer> at = wb.Search(row.sNewIp, 300, 1);
+        // A search that arrives while the module is still restarting goes unanswered: ask again.
+        QList<TAnswer> at;
+        for (int tries = 0; tries < 5 && at.isEmpty(); ++tries)
+            at = wb.Search(row.sNewIp, 300, 1);
         QCOMPARE(at.size(), 1);
         QCOMPARE(at.first().sMac, row.sMac);
     }

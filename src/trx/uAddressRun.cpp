@@ -10,6 +10,9 @@
 
 namespace {
 
+// A search or command unanswered is sent again: soon at first (a module back from its restart
+// answers the first search that finds it up), then every ciResendMs.
+const int ciFirstResendMs = 40;
 const int ciResendMs = 300;
 const int ciProbeRounds = 8;
 
@@ -103,7 +106,8 @@ void TAddressRun::Await(std::function<bool()> APred, int AiMs, std::function<voi
     FWaitDone = std::move(ADone);
     FiWaitMs = qMax(0, AiMs);
     FWaitClock.start();
-    FiNextResend = ciResendMs;
+    FiResendStep = ciFirstResendMs;
+    FiNextResend = FiResendStep;
     if (FWaitResend)
         FWaitResend();
     FTick.start();
@@ -119,7 +123,8 @@ void TAddressRun::Check()
     const qint64 elapsed = FWaitClock.elapsed();
     if (!held && elapsed < FiWaitMs) {
         if (FWaitResend && elapsed >= FiNextResend) {
-            FiNextResend = elapsed + ciResendMs;
+            FiResendStep = qMin<qint64>(FiResendStep * 2, ciResendMs);
+            FiNextResend = elapsed + FiResendStep;
             FWaitResend();
         }
         return;

@@ -157,7 +157,7 @@ private:
     std::function<void()> FWaitResend;
     std::function<void(bool)> FWaitDone;
     QElapsedTimer FWaitClock;
-    qint64 FiWaitMs = 0, FiNextResend = 0;
+    qint64 FiWaitMs = 0, FiNextResend = 0, FiResendStep = 0;
     QTimer FTick;
     bool FbCheckQueued = false;
 

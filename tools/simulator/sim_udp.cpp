@@ -198,6 +198,23 @@ void SimUdpNetwork::moveTo(size_t index, const QHostAddress &ip)
     report(QStringLiteral("address-changed %1 %2 %3").arg(m.identity().mac, old.toString(), ip.toString()));
 }
 
+bool SimUdpNetwork::isBroadcastTo(const QHostAddress &ATo)
+{
+    if (ATo == QHostAddress::Broadcast)
+        return true;
+    // A directed broadcast: the broadcast address of one of this host's networks (looked up
+    // again at most once a second: a fleet's worth of interfaces is slow to list).
+    if (!m_broadcastsAge.isValid() || m_broadcastsAge.elapsed() > 1000) {
+        m_broadcasts.clear();
+        for (const QNetworkInterface &nif : QNetworkInterface::allInterfaces())
+            for (const QNetworkAddressEntry &e : nif.addressEntries())
+                if (e.ip().protocol() == QAbstractSocket::IPv4Protocol && e.prefixLength() < 31)
+                    m_broadcasts.insert(e.broadcast().toIPv4Address());
+        m_broadcastsAge.start();
+    }
+    return m_broadcasts.contains(ATo.toIPv4Address());
+}
+
 void SimUdpNetwork::readSearchSocket()
 {
     while (m_searchSocket->hasPendingDatagrams()) {
@@ -205,11 +222,18 @@ void SimUdpNetwork::readSearchSocket()
         if (!d.isValid())
             continue;
         if (m_opt.verbose)
-            std::fprintf(stderr, "search from %s:%d on interface %u: %s\n", qPrintable(d.senderAddress().toString()),
-                         d.senderPort(), d.interfaceIndex(), d.data().constData());
+            std::fprintf(stderr, "search from %s:%d to %s on interface %u: %s\n", qPrintable(d.senderAddress().toString()),
+                         d.senderPort(), qPrintable(d.destinationAddress().toString()), d.interfaceIndex(),
+                         d.data().constData());
         if (d.data() != m_opt.searchWord)
             continue;
         const Peer from{QHostAddress(d.senderAddress().toIPv4Address()), quint16(d.senderPort())};
+        // A search sent to one address lands here when no module holds that address at the
+        // moment (one that is restarting, or not there at all): nobody answers it, as on a real
+        // network. Only a broadcast reaches every module.
+        const QHostAddress to(d.destinationAddress().toIPv4Address());
+        if (!to.isNull() && !isBroadcastTo(to))
+            continue;
         for (size_t i = 0; i < m_modules.size(); ++i) {
             const Endpoint *ep = m_at[i];
             // A module on an interface of its own hears the broadcast that arrived there.

@@ -6,7 +6,8 @@
 // from the factory) share one socket there. A broadcast search reaches every module, and each
 // answers with its own MAC. A datagram sent to a shared address reaches one module only, as on a
 // real network, where the sender's neighbour (ARP) table decides which: here, without a
-// link layer of its own, the first module (in module order) at that address takes it.
+// link layer of its own, the first module (in module order) at that address takes it. A search
+// sent to an address that no module holds at the moment (one restarting, say) goes unanswered.
 //
 // With a device per module (--devices), each module's socket is bound to its own interface
 // (SO_BINDTODEVICE, Linux), typically a macvlan carrying the module's MAC: then a datagram to a
@@ -27,7 +28,9 @@
 
 #include <QByteArray>
 #include <QHostAddress>
+#include <QElapsedTimer>
 #include <QObject>
+#include <QSet>
 #include <QRandomGenerator>
 #include <QStringList>
 #include <memory>
@@ -93,6 +96,7 @@ private:
     void restart(size_t index);
     void moveTo(size_t index, const QHostAddress &ip);
     void readSearchSocket();
+    bool isBroadcastTo(const QHostAddress &ATo);
     void readEndpoint(Endpoint *ep);
     void answerSearch(size_t index, const Peer &to);
     void answerCommands(size_t index, const QByteArray &text, const Peer &to);
@@ -107,6 +111,8 @@ private:
     QUdpSocket *m_searchSocket = nullptr;
     std::vector<std::unique_ptr<Endpoint>> m_endpoints;
     std::vector<Endpoint *> m_at;        // each module's endpoint, null while silent
+    QSet<quint32> m_broadcasts;          // this host's directed broadcast addresses
+    QElapsedTimer m_broadcastsAge;
     std::vector<Peer> m_lastPeer;        // where a module's CAN status reports go
     std::vector<int> m_answered;         // command lines each module answered (for muteAfter)
     QTimer *m_canTimer = nullptr;
