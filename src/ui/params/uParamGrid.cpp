@@ -174,10 +174,21 @@ void TParamGrid::ApplyViewState()
 {
     FbApplying = true;
     auto done = qScopeGuard([this] { FbApplying = false; });
-    FModel->ForEachRow([this](TGridRow *ARow) {
-        if (ARow->IsCategory())
-            SetupCategoryRow(ARow);
+    // Everything expanded in one layout, then the few collapsed categories closed: expanding
+    // one category after the other would lay the tree out, and ask rows for their heights, for
+    // each of them.
+    std::vector<TGridRow *> collapsed;
+    FModel->ForEachRow([&](TGridRow *ARow) {
+        if (!ARow->IsCategory())
+            return;
+        const QModelIndex idx = FModel->IndexOf(ARow);
+        setFirstColumnSpanned(idx.row(), idx.parent(), true);
+        if (!ARow->bExpanded)
+            collapsed.push_back(ARow);
     });
+    expandAll(); // tells each row it is expanded
+    for (TGridRow *row : collapsed)
+        collapse(FModel->IndexOf(row));
 }
 
 void TParamGrid::OnExpandedChanged(const QModelIndex &AIndex, bool AbExpanded)
