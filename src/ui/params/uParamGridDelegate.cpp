@@ -72,27 +72,33 @@ QSize TParamGridDelegate::sizeHint(const QStyleOptionViewItem &AOption, const QM
     return QSize(100, LayoutOf(AIndex, AOption.widget, AOption.fontMetrics, AOption.rect).iHeight);
 }
 
+namespace {
+
+std::vector<QRect> CellEditorRects(const TRowLayout &ALayout, const QModelIndex &AIndex, const QRect &ACell)
+{
+    if (AIndex.column() == TParamGridModel::ColCaption)
+        return Moved(ALayout.Captions, ACell.topLeft() + QPoint(ciPad, 0));
+    return Moved(ALayout.Values, ACell.topLeft());
+}
+
+} // namespace
+
 QRect TParamGridDelegate::EditorRect(const QModelIndex &AIndex, const QWidget *AView, const QRect &ACell,
                                      int AiEditor) const
 {
     const QFontMetrics fm = AView ? AView->fontMetrics() : QFontMetrics(QApplication::font());
-    const TRowLayout layout = LayoutOf(AIndex, AView, fm, ACell);
-    if (AiEditor < 0 || AiEditor >= int(layout.Values.size()))
-        return QRect();
-    if (AIndex.column() == TParamGridModel::ColCaption)
-        return layout.Captions[size_t(AiEditor)].translated(ACell.topLeft() + QPoint(ciPad, 0));
-    return layout.Values[size_t(AiEditor)].translated(ACell.topLeft());
+    const auto rects = CellEditorRects(LayoutOf(AIndex, AView, fm, ACell), AIndex, ACell);
+    return AiEditor >= 0 && AiEditor < int(rects.size()) ? rects[size_t(AiEditor)] : QRect();
 }
 
 int TParamGridDelegate::EditorAt(const QModelIndex &AIndex, const QWidget *AView, const QRect &ACell,
                                  const QPoint &APos) const
 {
-    const TGridRow *row = FModel->RowOf(AIndex);
-    if (!row || !row->IsCommand() || row->Editors.empty())
-        return -1;
-    for (int k = 0; k < int(row->Editors.size()); ++k)
-        if (EditorRect(AIndex, AView, ACell, k).contains(APos))
-            return k;
+    const QFontMetrics fm = AView ? AView->fontMetrics() : QFontMetrics(QApplication::font());
+    const auto rects = CellEditorRects(LayoutOf(AIndex, AView, fm, ACell), AIndex, ACell);
+    for (size_t k = 0; k < rects.size(); ++k)
+        if (rects[k].contains(APos))
+            return int(k);
     return -1;
 }
 
