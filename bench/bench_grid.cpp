@@ -1,6 +1,7 @@
 // The parameter grid: building it for generated catalogues of 500, 1,000 and 2,000 commands
 // (3 parameters each, 3 category levels) against the catalogue query and order build that
-// feed it, and its growth from 1,000 to 2,000 commands. With --module, inside the workbench
+// feed it, its growth from 1,000 to 2,000 commands, and a step of dragging the caption column
+// over 2,000 commands. With --module, inside the workbench
 // namespace of scripts/bench.sh: the longest event-loop stall while a full read of the
 // 2,000-command catalogue is answered, and the click-to-every-row-coloured time of the
 // shipped catalogue against the companion's get of the same device.
@@ -111,7 +112,7 @@ int BuildFigures(int AiRuns)
     grid.resize(900, 1000);
     grid.show();
     std::printf("%-9s %12s %12s %8s\n", "commands", "feed ms", "grid ms", "ratio");
-    double at1000 = 0, at2000 = 0;
+    double at1000 = 0, at2000 = 0, dragStep = 0;
     for (int n : {500, 1000, 2000}) {
         const QString path = dir.filePath(QStringLiteral("gen%1.db").arg(n));
         if (!WriteGenerated(path, n))
@@ -154,6 +155,20 @@ int BuildFigures(int AiRuns)
         }
         const double f = Median(feed), b = Median(build);
         std::printf("%-9d %12.1f %12.1f %8.2f\n", n, f, b, b / f);
+        if (n == 2000) {
+            // The operator drags the line between the caption and value columns: every step
+            // lays the rows out again at the new widths and repaints.
+            std::vector<double> steps;
+            for (int w = 250; w <= 650; w += 20) {
+                QElapsedTimer t;
+                t.start();
+                grid.SetCaptionWidth(w);
+                QCoreApplication::processEvents();
+                grid.viewport()->repaint();
+                steps.push_back(Ms(t));
+            }
+            dragStep = Median(steps);
+        }
         if (n == 1000)
             at1000 = b;
         if (n == 2000)
@@ -162,6 +177,7 @@ int BuildFigures(int AiRuns)
         grid.ShowDevParams(nullptr);
     }
     std::printf("growth 1000 -> 2000 commands: %.2fx (goal <= 2.2x)\n", at2000 / at1000);
+    std::printf("caption column dragged over 2000 commands: %.1f ms a step\n", dragStep);
     return 0;
 }
 

@@ -15,6 +15,8 @@
 #include "ui/devices/uCanMonitor.h"
 #include "ui/devices/uDevListModel.h"
 #include "ui/devices/uDevListPanel.h"
+#include "ui/devices/uDevPopup.h"
+#include "ui/devices/uReachProbe.h"
 #include "ui/devices/uSearchSettings.h"
 #include "ui/frame/uLogView.h"
 #include "ui/app/uUserSettings.h"
@@ -40,6 +42,7 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QtTest>
@@ -68,6 +71,7 @@ private Q_SLOTS:
     void uiDebugInspectorOutlivesWidgets();
     void everyControlNamed();
     void fleetMenu();
+    void devPopupBesideItsRow();
 
 private:
     bool MainLogHas(const QString &AsText);
@@ -546,6 +550,49 @@ void TestMainWindow::fleetMenu()
     QVERIFY(!fleet->isVisible());
     Parts(FWin).ActionUseUdp()->trigger();
     QVERIFY(fleet->isVisible());
+}
+
+void TestMainWindow::devPopupBesideItsRow()
+{
+    // Away from the screen's corner, so that window and screen coordinates differ.
+    FWin->setWindowState(Qt::WindowNoState);
+    FWin->setGeometry(150, 90, 1400, 900);
+    QTRY_COMPARE(FWin->geometry().topLeft(), QPoint(150, 90));
+    TDevListPanel *list = Parts(FWin).DevList();
+    list->Prober()->SetProbeFunc([](const QString &) { return poReply; }); // nothing is sent
+    AddDevice(QStringLiteral("198.18.1.2"));
+    AddDevice(QStringLiteral("198.18.1.3"));
+    QCOMPARE(list->Model()->rowCount(), 2);
+    TDevListView *view = list->View();
+    const QRect row = view->RowRect(1);
+    const QRect rowOnScreen(view->viewport()->mapToGlobal(row.topLeft()), row.size());
+
+    // The mouse resting on the row: a pop-up of the main window's (Wayland places it from its
+    // transient parent), a tool tip window (a pop-up surface there), its right edge at the
+    // row's and its top inside the row's lower part.
+    list->HandleHoverRest(view->viewport()->rect().topLeft() + QPoint(20, row.center().y()));
+    QPointer<TDevPopup> hovered = list->Popup();
+    QVERIFY(hovered && hovered->isVisible());
+    QVERIFY(hovered->windowHandle());
+    QCOMPARE(hovered->windowHandle()->transientParent(), FWin->windowHandle());
+    QCOMPARE(hovered->windowType(), Qt::ToolTip);
+    const QRect shown = hovered->frameGeometry();
+    QCOMPARE(shown.right(), rowOnScreen.right());
+    QVERIFY2(shown.top() > rowOnScreen.center().y() && shown.top() <= rowOnScreen.bottom() + 1,
+             qPrintable(QStringLiteral("pop-up at %1, row from %2 to %3").arg(shown.top()).arg(rowOnScreen.top()).arg(rowOnScreen.bottom())));
+    hovered->close();
+    QTRY_VERIFY(!hovered);
+
+    // Opened from the keyboard (the focus goes into it): the main window's too, beside the row.
+    view->setFocus();
+    view->selectRow(1);
+    QTest::keyClick(view, Qt::Key_F10, Qt::ShiftModifier);
+    QPointer<TDevPopup> keyed = list->Popup();
+    QVERIFY(keyed);
+    QCOMPARE(keyed->windowHandle()->transientParent(), FWin->windowHandle());
+    QCOMPARE(keyed->frameGeometry().right(), rowOnScreen.right());
+    QVERIFY(keyed->frameGeometry().top() > rowOnScreen.center().y());
+    keyed->close();
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -6,6 +6,8 @@
 #include "ui/params/uParamGrid.h"
 #include "ui/params/uParamGridDelegate.h"
 #include "ui/params/uParamRowEditor.h"
+#include "ui/params/uRowLayout.h"
+#include "ui/app/uUserSettings.h"
 
 #include "CatalogueRows.h"
 #include "catalogue/uDmSql.h"
@@ -20,6 +22,7 @@
 #include <QApplication>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextDocumentFragment>
 #include <QtTest>
 
 namespace {
@@ -77,6 +80,34 @@ public:
     bool GetIsBusy() override { return false; }
 };
 
+// Every editor of ARow inside its row's cells, none over another: what the grid paints is seen.
+bool EditorsInsideRow(TParamGrid *AGrid, const TGridRow *ARow, QString *AsWhy)
+{
+    for (const int col : {int(TParamGridModel::ColCaption), int(TParamGridModel::ColValue)}) {
+        const QRect cell = AGrid->visualRect(AGrid->Model()->IndexOf(ARow, col));
+        for (int k = 0; k < int(ARow->Editors.size()); ++k) {
+            const QRect r = AGrid->EditorRect(ARow, k, col);
+            const QRect prev = k > 0 ? AGrid->EditorRect(ARow, k - 1, col) : QRect();
+            if (r.isEmpty() || !cell.contains(r) || r.intersects(prev)) {
+                *AsWhy = QStringLiteral("column %1, editor %2 at (%3,%4 %5x%6) in (%7,%8 %9x%10)")
+                                 .arg(col).arg(k).arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())
+                                 .arg(cell.x()).arg(cell.y()).arg(cell.width()).arg(cell.height());
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+int Lines(TParamGrid *AGrid, const TGridRow *ARow)
+{
+    int lines = 1;
+    for (int k = 1; k < int(ARow->Editors.size()); ++k)
+        if (AGrid->EditorRect(ARow, k).top() != AGrid->EditorRect(ARow, k - 1).top())
+            ++lines;
+    return lines;
+}
+
 QStringList Names(const TGridRow *AParent)
 {
     QStringList out;
@@ -94,8 +125,8 @@ class TestParamGrid : public QObject
 private Q_SLOTS:
     void initTestCase();
     void init();
-    void editorShares_data();
-    void editorShares();
+    void editorLines_data();
+    void editorLines();
     void comboItems_data();
     void comboItems();
     void rowValues_data();
@@ -109,6 +140,9 @@ private Q_SLOTS:
     void radioArrowsSaveOnceWhenCommitted();
     void clickMarkAndExportMarks();
     void catalogueErrorKeepsRowsBuilt();
+    void rowsTakeLinesAndFollowTheirValues();
+    void toolTipHoldsEveryValueAsPlainText();
+    void captionColumnDraggedAndKept();
 
 private:
     QTemporaryDir FDir;
@@ -147,35 +181,59 @@ void TestParamGrid::init()
     QVERIFY2(FGrid->ShowDevParams(FDev, &error), qPrintable(error));
 }
 
-void TestParamGrid::editorShares_data()
+void TestParamGrid::editorLines_data()
 {
-    QTest::addColumn<int>("width");
-    QTest::addColumn<QList<int>>("needs");
-    QTest::addColumn<QList<int>>("widths");
-    // Separators of 10 pixels between the editors.
-    QTest::newRow("no wishes: equal shares") << 320 << QList<int>{0, 0, 0} << QList<int>{100, 100, 100};
-    QTest::newRow("a wide radio group weighs its wish") << 320 << QList<int>{0, 0, 0, 140}
-                                                        << QList<int>{58, 58, 58, 116};
-    QTest::newRow("a wish below the share changes nothing") << 320 << QList<int>{0, 40, 0} << QList<int>{100, 100, 100};
-    QTest::newRow("room for all") << 1030 << QList<int>{0, 300} << QList<int>{510, 510};
+    QTest::addColumn<int>("capWidth");
+    QTest::addColumn<int>("valWidth");
+    QTest::addColumn<QList<int>>("capNeeds");
+    QTest::addColumn<QList<int>>("valNeeds");
+    QTest::addColumn<QList<int>>("heights");
+    // Per editor: line, x and width of its caption, x and width of its value.
+    QTest::addColumn<QList<int>>("placed");
+    QTest::addColumn<int>("height");
+    // Separators of 10 pixels, lines at least 20 high.
+    QTest::newRow("room for all: the rest shared equally")
+            << 200 << 320 << QList<int>{40, 40, 40} << QList<int>{100, 60, 60} << QList<int>{20, 20, 20}
+            << QList<int>{0, 0, 60, 0, 126, 0, 70, 60, 136, 86, 0, 140, 60, 232, 88} << 20;
+    QTest::newRow("values too wide: the third starts line two")
+            << 400 << 250 << QList<int>{40, 40, 40} << QList<int>{100, 120, 60} << QList<int>{20, 20, 20}
+            << QList<int>{0, 0, 195, 0, 110, 0, 205, 195, 120, 130, 1, 0, 400, 0, 250} << 40;
+    QTest::newRow("captions too wide break the line as well")
+            << 100 << 1000 << QList<int>{60, 60} << QList<int>{10, 10} << QList<int>{20, 20}
+            << QList<int>{0, 0, 100, 0, 1000, 1, 0, 100, 0, 1000} << 40;
+    QTest::newRow("a line is as high as its tallest editor")
+            << 400 << 250 << QList<int>{40, 40, 40} << QList<int>{100, 120, 60} << QList<int>{50, 20, 30}
+            << QList<int>{0, 0, 195, 0, 110, 0, 205, 195, 120, 130, 1, 0, 400, 0, 250} << 80;
+    QTest::newRow("an editor wider than the cell gets the cell")
+            << 100 << 100 << QList<int>{20, 20} << QList<int>{30, 500} << QList<int>{20, 20}
+            << QList<int>{0, 0, 100, 0, 100, 1, 0, 100, 0, 100} << 40;
 }
 
-void TestParamGrid::editorShares()
+void TestParamGrid::editorLines()
 {
-    QFETCH(int, width);
-    QFETCH(QList<int>, needs);
-    QFETCH(QList<int>, widths);
-    const QRect cell(5, 0, width, 20);
-    const auto rects = TParamRowEditor::EditorRects(cell, std::vector<int>(needs.begin(), needs.end()), 10);
+    QFETCH(int, capWidth);
+    QFETCH(int, valWidth);
+    QFETCH(QList<int>, capNeeds);
+    QFETCH(QList<int>, valNeeds);
+    QFETCH(QList<int>, heights);
+    QFETCH(QList<int>, placed);
+    QFETCH(int, height);
+    auto vec = [](const QList<int> &AList) { return std::vector<int>(AList.begin(), AList.end()); };
+    const TRowLayout l = TRowLayout::Flow(vec(capNeeds), vec(valNeeds), vec(heights), capWidth, valWidth, 10, 20);
     QList<int> got;
-    for (const QRect &r : rects)
-        got << r.width();
-    QCOMPARE(got, widths);
-    // Side by side, a separator apart, filling the cell.
-    QCOMPARE(rects.front().left(), cell.left());
-    QCOMPARE(rects.back().right(), cell.right());
-    for (size_t i = 1; i < rects.size(); ++i)
-        QCOMPARE(rects[i].left(), rects[i - 1].right() + 1 + 10);
+    int lineTop = -1, line = -1;
+    for (size_t i = 0; i < l.Values.size(); ++i) {
+        QCOMPARE(l.Captions[i].top(), l.Values[i].top()); // a line holds the same editors in both columns
+        QCOMPARE(l.Captions[i].height(), l.Values[i].height());
+        if (l.Values[i].top() != lineTop) {
+            lineTop = l.Values[i].top();
+            ++line;
+        }
+        got << line << l.Captions[i].x() << l.Captions[i].width() << l.Values[i].x() << l.Values[i].width();
+    }
+    QCOMPARE(got, placed);
+    QCOMPARE(l.iHeight, height);
+    QCOMPARE(l.iLines, line + 1);
 }
 
 void TestParamGrid::comboItems_data()
@@ -363,11 +421,8 @@ void TestParamGrid::rowEditorCommitsEachKind()
     TParamGridModel *m = FGrid->Model();
     TGridRow *sock = FGrid->GridRowByName("cxGrid_Cmd_SOCK");
     QSignalSpy commits(m, &TParamGridModel::editValueCommitted);
-    const QModelIndex v = m->IndexOf(sock, TParamGridModel::ColValue);
-    FGrid->scrollTo(v);
-    const QRect cell = FGrid->visualRect(v);
-    const int sep = TParamRowEditor::SeparatorWidth(FGrid->fontMetrics());
-    const auto rects = TParamRowEditor::EditorRects(cell, 3, sep);
+    FGrid->scrollTo(m->IndexOf(sock, TParamGridModel::ColValue));
+    const QRect rects[] = {FGrid->EditorRect(sock, 0), FGrid->EditorRect(sock, 1), FGrid->EditorRect(sock, 2)};
 
     // A click on the drop-down's place opens the row's editors there.
     QTest::mouseClick(FGrid->viewport(), Qt::LeftButton, {}, rects[1].center());
@@ -454,10 +509,8 @@ void TestParamGrid::radioArrowsSaveOnceWhenCommitted()
     TParamGridModel *m = FGrid->Model();
     TGridRow *sock = FGrid->GridRowByName("cxGrid_Cmd_SOCK");
     QSignalSpy spy(m, &TParamGridModel::editValueCommitted);
-    const QModelIndex v = m->IndexOf(sock, TParamGridModel::ColValue);
-    FGrid->scrollTo(v);
-    const auto rects = TParamRowEditor::EditorRects(FGrid->visualRect(v), 3, TParamRowEditor::SeparatorWidth(FGrid->fontMetrics()));
-    QTest::mouseClick(FGrid->viewport(), Qt::LeftButton, {}, rects[0].center());
+    FGrid->scrollTo(m->IndexOf(sock, TParamGridModel::ColValue));
+    QTest::mouseClick(FGrid->viewport(), Qt::LeftButton, {}, FGrid->EditorRect(sock, 0).center());
     TParamRowEditor *ed = FGrid->Delegate()->OpenEditor();
     QVERIFY(ed);
     auto *radio = qobject_cast<TRadioGroupEdit *>(ed->EditorWidget(0));
@@ -487,12 +540,8 @@ void TestParamGrid::clickMarkAndExportMarks()
     TGridRow *sock = FGrid->GridRowByName("cxGrid_Cmd_SOCK");
     TGridRow *ipv4 = FGrid->GridRowByName("cxGrid_Cmd_IPV4");
     auto clickCaption = [&](TGridRow *ARow, int AiEditor) {
-        const QModelIndex c = m->IndexOf(ARow, TParamGridModel::ColCaption);
-        FGrid->scrollTo(c);
-        const QRect cell = FGrid->visualRect(c);
-        const auto rects = TParamRowEditor::EditorRects(cell, int(ARow->Editors.size()),
-                                                        TParamRowEditor::SeparatorWidth(FGrid->fontMetrics()));
-        QTest::mouseClick(FGrid->viewport(), Qt::LeftButton, {}, rects[size_t(AiEditor)].center());
+        FGrid->scrollTo(m->IndexOf(ARow, TParamGridModel::ColCaption));
+        QTest::mouseClick(FGrid->viewport(), Qt::LeftButton, {}, FGrid->EditorRect(ARow, AiEditor, TParamGridModel::ColCaption).center());
     };
     // The click mark follows the hit editor.
     clickCaption(sock, 2);
@@ -535,6 +584,113 @@ void TestParamGrid::catalogueErrorKeepsRowsBuilt()
     // The selection and device rows were built before the query failed.
     QCOMPARE(FGrid->Model()->RowTotal(), 2);
     QVERIFY(FGrid->GridRowByName(TDevice::GetDevRowName("0256C6120102")));
+}
+
+void TestParamGrid::rowsTakeLinesAndFollowTheirValues()
+{
+    FGrid->show();
+    QVERIFY(QTest::qWaitForWindowExposed(FGrid.get()));
+    TParamGridModel *m = FGrid->Model();
+    TGridRow *sock = FGrid->GridRowByName("cxGrid_Cmd_SOCK");
+    const QModelIndex v = m->IndexOf(sock, TParamGridModel::ColValue);
+    const QFontMetrics fm = FGrid->fontMetrics();
+    QString why;
+    // Wide: one line, each value with room for itself (the radio group for its longest choice).
+    QCOMPARE(Lines(FGrid.get(), sock), 1);
+    QVERIFY2(EditorsInsideRow(FGrid.get(), sock, &why), qPrintable(why));
+    QRadioButton widest(QStringLiteral("TCP Server"));
+    QVERIFY(FGrid->EditorRect(sock, 0).width() / 2 - 4 >= widest.sizeHint().width());
+    const int oneLine = FGrid->visualRect(v).height();
+
+    // Narrow: the values no longer fit side by side, the row takes more lines and grows.
+    FGrid->resize(320, 600);
+    QTRY_VERIFY(Lines(FGrid.get(), sock) > 1);
+    QTRY_VERIFY(FGrid->visualRect(v).height() > oneLine);
+    QVERIFY2(EditorsInsideRow(FGrid.get(), sock, &why), qPrintable(why));
+
+    // Wide again; then a value longer than the line: its own line, the row grows with it.
+    FGrid->resize(800, 600);
+    QTRY_COMPARE(FGrid->visualRect(v).height(), oneLine);
+    const QString longName = QString(32, u'n') + QStringLiteral("-end");
+    m->ShowReadValue(sock, 1, longName, true);
+    QTRY_VERIFY(FGrid->visualRect(v).height() > oneLine);
+    QVERIFY2(EditorsInsideRow(FGrid.get(), sock, &why), qPrintable(why));
+    QVERIFY(FGrid->EditorRect(sock, 1).width() - 4 >= fm.horizontalAdvance(longName));
+    m->ShowReadValue(sock, 1, QStringLiteral("q"), true);
+    QTRY_COMPARE(FGrid->visualRect(v).height(), oneLine);
+}
+
+void TestParamGrid::toolTipHoldsEveryValueAsPlainText()
+{
+    TParamGridModel *m = FGrid->Model();
+    TGridRow *sock = FGrid->GridRowByName("cxGrid_Cmd_SOCK");
+    // Values from the LAN: markup, and one far longer than any cell.
+    const QString markup = QStringLiteral("<img src=/etc/passwd>");
+    const QString longValue = QString(300, u'x') + QStringLiteral("-end");
+    m->ShowReadValue(sock, 0, markup, true);
+    m->ShowReadValue(sock, 2, longValue, true);
+    FGrid->resize(300, 600);
+    for (const int col : {int(TParamGridModel::ColCaption), int(TParamGridModel::ColValue)}) {
+        const QString tip = m->IndexOf(sock, col).data(Qt::ToolTipRole).toString();
+        // A tool tip takes a text that looks like markup for markup: this one is escaped.
+        QVERIFY(Qt::mightBeRichText(tip));
+        QVERIFY2(!tip.contains(markup), qPrintable(tip));
+        const QString shown = QTextDocumentFragment::fromHtml(tip).toPlainText();
+        QVERIFY2(shown.contains(QStringLiteral("协议: ") + markup), qPrintable(shown));
+        QVERIFY2(shown.contains(QStringLiteral("主机: q")), qPrintable(shown));
+        QVERIFY2(shown.contains(QStringLiteral("端口: ") + longValue), qPrintable(shown));
+    }
+    // Plain values stay as they are, with the catalogue's hint.
+    const QString ipTip = m->IndexOf(FGrid->GridRowByName("cxGrid_Cmd_IPV4"), 1).data(Qt::ToolTipRole).toString();
+    QVERIFY(!Qt::mightBeRichText(ipTip));
+    QCOMPARE(ipTip, QStringLiteral("地址: 192.168.0.7\n    ip hint"));
+}
+
+void TestParamGrid::captionColumnDraggedAndKept()
+{
+    const QString key = QStringLiteral("ParamGrid/CaptionWidth");
+    FGrid->show();
+    QVERIFY(QTest::qWaitForWindowExposed(FGrid.get()));
+    TParamGridModel *m = FGrid->Model();
+    TGridRow *sock = FGrid->GridRowByName("cxGrid_Cmd_SOCK");
+    QCOMPARE(FGrid->CaptionWidth(), FGrid->width() / 2); // nothing kept yet: half the grid
+    QWidget *vp = FGrid->viewport();
+    const int y = FGrid->visualRect(m->IndexOf(sock)).center().y();
+    const int edge = FGrid->CaptionWidth();
+    const QModelIndex current = FGrid->currentIndex();
+
+    // The line between the columns shows the resize cursor and follows a drag.
+    QTest::mouseMove(vp, QPoint(edge + 1, y));
+    QCOMPARE(vp->cursor().shape(), Qt::SplitHCursor);
+    QTest::mouseMove(vp, QPoint(edge - 40, y));
+    QCOMPARE(vp->cursor().shape(), Qt::ArrowCursor);
+    QTest::mousePress(vp, Qt::LeftButton, {}, QPoint(edge + 1, y));
+    QTest::mouseMove(vp, QPoint(300, y));
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, QPoint(300, y));
+    QCOMPARE(FGrid->CaptionWidth(), 300);
+    QCOMPARE(TUserSettings::Value(key).toInt(), 300);
+    // The drag neither chose a row nor opened one.
+    QCOMPARE(FGrid->currentIndex(), current);
+    QVERIFY(!FGrid->Delegate()->OpenEditor());
+    QString why;
+    QTRY_VERIFY2(EditorsInsideRow(FGrid.get(), sock, &why), qPrintable(why));
+    // Dragged past the right edge, the value column keeps some room.
+    QTest::mousePress(vp, Qt::LeftButton, {}, QPoint(300, y));
+    QTest::mouseMove(vp, QPoint(vp->width() + 50, y));
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, QPoint(vp->width() + 50, y));
+    QVERIFY(FGrid->CaptionWidth() < vp->width() - 40);
+    QVERIFY(FGrid->CaptionWidth() > 300);
+    QTest::mousePress(vp, Qt::LeftButton, {}, QPoint(FGrid->CaptionWidth(), y));
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, QPoint(280, y));
+    QCOMPARE(FGrid->CaptionWidth(), 280);
+
+    // A grid built afresh takes the width the operator left.
+    FGrid.reset();
+    init();
+    FGrid->show();
+    QVERIFY(QTest::qWaitForWindowExposed(FGrid.get()));
+    QCOMPARE(FGrid->CaptionWidth(), 280);
+    TUserSettings::Store().remove(key);
 }
 
 QTEST_MAIN(TestParamGrid)

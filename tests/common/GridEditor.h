@@ -13,10 +13,7 @@
 
 inline TParamRowEditor *ClickGridEditor(TParamGrid *AGrid, TGridRow *ARow, int AiEditor)
 {
-    const QModelIndex v = AGrid->Model()->IndexOf(ARow, TParamGridModel::ColValue);
-    AGrid->scrollTo(v);
-    const auto rects = TParamRowEditor::EditorRects(AGrid->visualRect(v), int(ARow->Editors.size()),
-                                                    TParamRowEditor::SeparatorWidth(AGrid->fontMetrics()));
-    QTest::mouseClick(AGrid->viewport(), Qt::LeftButton, {}, rects[size_t(AiEditor)].center());
+    AGrid->scrollTo(AGrid->Model()->IndexOf(ARow, TParamGridModel::ColValue));
+    QTest::mouseClick(AGrid->viewport(), Qt::LeftButton, {}, AGrid->EditorRect(ARow, AiEditor).center());
     return AGrid->Delegate()->OpenEditor();
 }

@@ -404,7 +404,7 @@ void TDevListPanel::OpenPopup(int AiRow, bool AbFocus)
     if (!dev)
         return;
     auto *popup =
-            new TDevPopup(dev->DsMac(), QStringLiteral("\r\n  %1  [ %2 ]").arg(dev->DsName(), dev->DsIp()), window());
+            new TDevPopup(dev->DsMac(), QStringLiteral("\r\n  %1  [ %2 ]").arg(dev->DsName(), dev->DsIp()), window(), AbFocus);
     popup->SetFwUpVisible(FbFwUpVisible);
     // The buttons act on this row's device: the same module may be listed once per interface.
     const quint64 generation = FModel->Generation();
@@ -418,7 +418,7 @@ void TDevListPanel::OpenPopup(int AiRow, bool AbFocus)
     FPopup = popup;
     popup->adjustSize();
     const QRect list(FView->viewport()->mapToGlobal(QPoint(0, 0)), FView->viewport()->size());
-    popup->Popup(TDevPopup::Placement(FView->RowRect(AiRow), list, popup->size(), FbHintUp), AbFocus);
+    popup->Popup(TDevPopup::Placement(FView->RowRect(AiRow), list, popup->size(), FbHintUp));
 }
 
 TDevice *TDevListPanel::DevOfRowIn(quint64 AiGeneration, int AiRow, const QString &AsMac) const

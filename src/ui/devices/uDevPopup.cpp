@@ -12,12 +12,17 @@
 #include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
-TDevPopup::TDevPopup(const QString &AsMac, const QString &AsText, QWidget *AParent)
-    : QFrame(AParent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), FsMac(AsMac), FsText(AsText)
+TDevPopup::TDevPopup(const QString &AsMac, const QString &AsText, QWidget *AParent, bool AbKeyboard)
+    : QFrame(AParent, AbKeyboard ? Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+                                 : Qt::ToolTip | Qt::FramelessWindowHint),
+      FsMac(AsMac),
+      FsText(AsText),
+      FbKeyboard(AbKeyboard)
 {
     setObjectName(QStringLiteral("DevPopup"));
-    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_ShowWithoutActivating, !AbKeyboard);
     setAttribute(Qt::WA_DeleteOnClose);
     setFrameShape(QFrame::Box);
     setAutoFillBackground(true);
@@ -95,14 +100,18 @@ QPoint TDevPopup::Placement(const QRect &ARow, const QRect &AList, const QSize &
     return QPoint(left, top);
 }
 
-void TDevPopup::Popup(const QPoint &APos, bool AbFocus)
+void TDevPopup::Popup(const QPoint &APos)
 {
     adjustSize();
     move(APos);
+    if (QWidget *owner = parentWidget()) {
+        // Its place is told relative to the window it belongs to (Wayland places it from that).
+        create();
+        if (windowHandle() && owner->window()->windowHandle())
+            windowHandle()->setTransientParent(owner->window()->windowHandle());
+    }
     show();
-    FbKeyboard = AbFocus;
-    if (AbFocus) {
-        setAttribute(Qt::WA_ShowWithoutActivating, false);
+    if (FbKeyboard) {
         activateWindow();
         FButtons[pbRead]->setFocus();
     }

@@ -5,6 +5,9 @@
 #include "params/uGridText.h"
 #include "params/uParamGridDelegate.h"
 #include "params/uParamRowEditor.h"
+#include "params/uRowLayout.h"
+
+#include "app/uUserSettings.h"
 
 #include "catalogue/uDmSql.h"
 #include "model/uDevice.h"
@@ -14,6 +17,19 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScopeGuard>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+const QString csCaptionWidthKey = QStringLiteral("ParamGrid/CaptionWidth");
+// Neither column is dragged narrower than this.
+constexpr int ciMinColumn = 60;
+// How near the line between the columns the mouse grabs it.
+constexpr int ciEdgeGrip = 3;
+
+} // namespace
 
 TParamGrid::TParamGrid(QWidget *AParent)
     : QTreeView(AParent), FModel(new TParamGridModel(this)), FDelegate(new TParamGridDelegate(FModel, this))
@@ -30,6 +46,10 @@ TParamGrid::TParamGrid(QWidget *AParent)
     setEditTriggers(QAbstractItemView::NoEditTriggers); // editors open where the operator clicks or on F2/Enter
     setAllColumnsShowFocus(true);
     setIndentation(16);
+    viewport()->setMouseTracking(true); // the resize cursor over the line between the columns
+    FiCaptionWidth = std::max(0, TUserSettings::Value(csCaptionWidthKey, 0).toInt());
+    // Rows are as high as their editors' lines: narrower columns may need more of them.
+    connect(header(), &QHeaderView::sectionResized, this, [this] { scheduleDelayedItemsLayout(); });
     connect(this, &QTreeView::expanded, this, [this](const QModelIndex &AIndex) { OnExpandedChanged(AIndex, true); });
     connect(this, &QTreeView::collapsed, this, [this](const QModelIndex &AIndex) { OnExpandedChanged(AIndex, false); });
 }
@@ -154,10 +174,21 @@ void TParamGrid::ApplyViewState()
 {
     FbApplying = true;
     auto done = qScopeGuard([this] { FbApplying = false; });
-    FModel->ForEachRow([this](TGridRow *ARow) {
-        if (ARow->IsCategory())
-            SetupCategoryRow(ARow);
+    // Everything expanded in one layout, then the few collapsed categories closed: expanding
+    // one category after the other would lay the tree out, and ask rows for their heights, for
+    // each of them.
+    std::vector<TGridRow *> collapsed;
+    FModel->ForEachRow([&](TGridRow *ARow) {
+        if (!ARow->IsCategory())
+            return;
+        const QModelIndex idx = FModel->IndexOf(ARow);
+        setFirstColumnSpanned(idx.row(), idx.parent(), true);
+        if (!ARow->bExpanded)
+            collapsed.push_back(ARow);
     });
+    expandAll(); // tells each row it is expanded
+    for (TGridRow *row : collapsed)
+        collapse(FModel->IndexOf(row));
 }
 
 void TParamGrid::OnExpandedChanged(const QModelIndex &AIndex, bool AbExpanded)
@@ -233,7 +264,10 @@ void TParamGrid::GridRowSelectStatus(int AiStatus)
         for (TGridEditor &e : ARow->Editors)
             e.bReadOnly = false;
     });
-    viewport()->update(); // one repaint for every row
+    // The marks take room before the first captions: the rows are laid out again, and repainted
+    // once.
+    scheduleDelayedItemsLayout();
+    viewport()->update();
 }
 
 QList<QPair<QString, QString>> TParamGrid::TickedRows()
@@ -281,13 +315,92 @@ void TParamGrid::EditRow(TGridRow *ARow, int AiEditor)
         ed->FocusEditor(std::max(0, AiEditor));
 }
 
+QRect TParamGrid::EditorRect(const TGridRow *ARow, int AiEditor, int AiColumn) const
+{
+    const QModelIndex idx = FModel->IndexOf(ARow, AiColumn);
+    const QRect cell = visualRect(idx);
+    if (!idx.isValid() || cell.isEmpty())
+        return QRect();
+    return FDelegate->EditorRect(idx, this, cell, AiEditor);
+}
+
+bool TParamGrid::OnCaptionEdge(const QPoint &APos) const
+{
+    return std::abs(APos.x() - columnViewportPosition(TParamGridModel::ColValue)) <= ciEdgeGrip;
+}
+
+void TParamGrid::SetCaptionWidth(int AiWidth)
+{
+    FiCaptionWidth = std::max(ciMinColumn, AiWidth);
+    ApplyCaptionWidth();
+    TUserSettings::SetValue(csCaptionWidthKey, FiCaptionWidth);
+}
+
+void TParamGrid::ApplyCaptionWidth()
+{
+    // The operator's width as far as the grid has room for it; half of the grid until then.
+    const int room = viewport()->width();
+    const int wanted = FiCaptionWidth > 0 ? FiCaptionWidth : width() / 2;
+    const int w = std::max(std::min(ciMinColumn, room), std::min(wanted, room - ciMinColumn));
+    if (columnWidth(TParamGridModel::ColCaption) != w)
+        setColumnWidth(TParamGridModel::ColCaption, w);
+}
+
+void TParamGrid::DragCaptionTo(const QPoint &APos)
+{
+    FiCaptionWidth = std::clamp(APos.x() + horizontalOffset(), ciMinColumn,
+                                std::max(ciMinColumn, viewport()->width() - ciMinColumn));
+    ApplyCaptionWidth();
+}
+
 void TParamGrid::mousePressEvent(QMouseEvent *AEvent)
 {
+    if (AEvent->button() == Qt::LeftButton && OnCaptionEdge(AEvent->position().toPoint())) {
+        FbDraggingCaption = true;
+        AEvent->accept();
+        return;
+    }
     QTreeView::mousePressEvent(AEvent);
+}
+
+void TParamGrid::mouseMoveEvent(QMouseEvent *AEvent)
+{
+    const QPoint pos = AEvent->position().toPoint();
+    if (FbDraggingCaption) {
+        DragCaptionTo(pos);
+        // Kept while the operator pauses too, should the release never come.
+        TUserSettings::Debounced(this, csCaptionWidthKey,
+                                 [this] { TUserSettings::SetValue(csCaptionWidthKey, FiCaptionWidth); });
+        AEvent->accept();
+        return;
+    }
+    if (AEvent->buttons() == Qt::NoButton) {
+        if (OnCaptionEdge(pos))
+            viewport()->setCursor(Qt::SplitHCursor);
+        else
+            viewport()->unsetCursor();
+    }
+    QTreeView::mouseMoveEvent(AEvent);
+}
+
+void TParamGrid::mouseDoubleClickEvent(QMouseEvent *AEvent)
+{
+    if (OnCaptionEdge(AEvent->position().toPoint())) {
+        AEvent->accept(); // on the line between the columns: no row is meant
+        return;
+    }
+    QTreeView::mouseDoubleClickEvent(AEvent);
 }
 
 void TParamGrid::mouseReleaseEvent(QMouseEvent *AEvent)
 {
+    if (FbDraggingCaption) {
+        FbDraggingCaption = false;
+        DragCaptionTo(AEvent->position().toPoint());
+        TUserSettings::SetValue(csCaptionWidthKey, FiCaptionWidth);
+        AEvent->accept();
+        return;
+    }
     QTreeView::mouseReleaseEvent(AEvent);
     FPrevHitCagtRow = QPersistentModelIndex();
     FPrevHitCmdRow = QPersistentModelIndex();
@@ -302,7 +415,7 @@ void TParamGrid::mouseReleaseEvent(QMouseEvent *AEvent)
         return;
     }
     FPrevHitCmdRow = idx.siblingAtColumn(0);
-    const int k = FDelegate->EditorAt(idx, visualRect(idx), pos);
+    const int k = FDelegate->EditorAt(idx, this, visualRect(idx), pos);
     if (FbExportMode) {
         FlipExportMark(row);
     } else if (k >= 0) {
@@ -353,5 +466,5 @@ QModelIndex TParamGrid::moveCursor(CursorAction ACursorAction, Qt::KeyboardModif
 void TParamGrid::resizeEvent(QResizeEvent *AEvent)
 {
     QTreeView::resizeEvent(AEvent);
-    setColumnWidth(0, width() / 2);
+    ApplyCaptionWidth();
 }

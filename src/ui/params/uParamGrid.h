@@ -63,6 +63,15 @@ public:
     QList<QPair<QString, QString>> TickedRows();
     QString ParamGroupCaption() const;
 
+    // Width of the caption column. The operator drags the line between the two columns to
+    // change it; the width is kept for the user and comes back with the next grid. Until the
+    // operator has set one, the caption column takes half of the grid.
+    int CaptionWidth() const { return columnWidth(TParamGridModel::ColCaption); }
+    void SetCaptionWidth(int AiWidth);
+    // Where editor AiEditor of a command row sits in the viewport, in the caption or the
+    // value column (empty when the row is not shown).
+    QRect EditorRect(const TGridRow *ARow, int AiEditor, int AiColumn = TParamGridModel::ColValue) const;
+
     // Expand or collapse a category as the operator would (tests, keyboard paths).
     void SetRowExpanded(TGridRow *ARow, bool AbExpanded);
     // A row's editors are open: the operator may be typing in them.
@@ -78,7 +87,9 @@ Q_SIGNALS:
 
 protected:
     void mousePressEvent(QMouseEvent *AEvent) override;
+    void mouseMoveEvent(QMouseEvent *AEvent) override;
     void mouseReleaseEvent(QMouseEvent *AEvent) override;
+    void mouseDoubleClickEvent(QMouseEvent *AEvent) override;
     void keyPressEvent(QKeyEvent *AEvent) override;
     void resizeEvent(QResizeEvent *AEvent) override;
     QModelIndex moveCursor(CursorAction ACursorAction, Qt::KeyboardModifiers AModifiers) override;
@@ -90,6 +101,9 @@ private:
     void FlipExportMark(TGridRow *ARow);
     void ClearHitMark();
     void EditRow(TGridRow *ARow, int AiEditor);
+    bool OnCaptionEdge(const QPoint &APos) const;
+    void ApplyCaptionWidth();
+    void DragCaptionTo(const QPoint &APos);
 
     TParamGridModel *FModel;
     TParamGridDelegate *FDelegate;
@@ -98,6 +112,8 @@ private:
     TDevice *FDev = nullptr;
     bool FbApplying = false;
     bool FbExportMode = false;
+    int FiCaptionWidth = 0; // set by the operator; 0: half of the grid
+    bool FbDraggingCaption = false;
     // Click state: the rows under the last click and the editor it marked.
     QPersistentModelIndex FPrevHitCagtRow;
     QPersistentModelIndex FPrevHitCmdRow;

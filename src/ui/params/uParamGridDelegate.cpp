@@ -4,30 +4,31 @@
 #include "params/uGridImages.h"
 #include "params/uParamGridModel.h"
 #include "params/uParamRowEditor.h"
+#include "params/uRowLayout.h"
 
 #include <QApplication>
 #include <QPainter>
 #include <QStyle>
+#include <QTreeView>
 
 namespace {
 
 constexpr int ciPad = 4;
-constexpr int ciImage = 20;
+constexpr int ciImage = TRowLayout::ciImage;
 
-int LineHeight(const QFontMetrics &AFm)
+std::vector<QRect> Moved(std::vector<QRect> ARects, const QPoint &AOrigin)
 {
-    return std::max(AFm.height() + 8, ciImage + 4);
-}
-
-int RadioLineHeight(const QFontMetrics &AFm)
-{
-    return AFm.height() + 6;
+    for (QRect &r : ARects)
+        r.translate(AOrigin);
+    return ARects;
 }
 
 void DrawSeparators(QPainter *APainter, const std::vector<QRect> &ARects, int AiSep, const QColor &AColor)
 {
     APainter->setPen(AColor);
     for (size_t i = 0; i + 1 < ARects.size(); ++i) {
+        if (ARects[i + 1].top() != ARects[i].top())
+            continue; // the next editor starts a new line
         const QRect r(ARects[i].right() + 1, ARects[i].top(), AiSep, ARects[i].height() - 2);
         APainter->drawText(r, Qt::AlignHCenter | Qt::AlignBottom, QStringLiteral(","));
     }
@@ -46,26 +47,55 @@ TParamGridDelegate::TParamGridDelegate(TParamGridModel *AModel, QObject *AParent
     : QStyledItemDelegate(AParent), FModel(AModel)
 {}
 
-QSize TParamGridDelegate::sizeHint(const QStyleOptionViewItem &AOption, const QModelIndex &AIndex) const
+TRowLayout TParamGridDelegate::LayoutOf(const QModelIndex &AIndex, const QWidget *AView,
+                                        const QFontMetrics &AFm, const QRect &ACell) const
 {
     const TGridRow *row = FModel->RowOf(AIndex);
-    const QFontMetrics fm = AOption.fontMetrics;
-    int h = LineHeight(fm);
-    if (row && row->IsCommand()) {
-        for (const TGridEditor &e : row->Editors)
-            if (e.Kind == ekRadioGroup)
-                h = std::max(h, int((e.Items.size() + 1) / 2) * RadioLineHeight(fm) + 4);
+    if (!row || !row->IsCommand())
+        return TRowLayout::Of(nullptr, 0, 0, AFm);
+    // Both columns' widths, whichever cell is asked for: a line holds the same editors in both.
+    int captionW = ACell.width() - ciPad, valueW = ACell.width();
+    if (const auto *tree = qobject_cast<const QTreeView *>(AView)) {
+        int level = tree->rootIsDecorated() ? 1 : 0;
+        for (const TGridRow *p = row->Parent; p && p->Parent; p = p->Parent)
+            ++level;
+        captionW = tree->columnWidth(TParamGridModel::ColCaption) - level * tree->indentation() - ciPad;
+        valueW = tree->columnWidth(TParamGridModel::ColValue);
     }
-    return QSize(100, h);
+    return TRowLayout::Of(row, captionW, valueW, AFm);
 }
 
-int TParamGridDelegate::EditorAt(const QModelIndex &AIndex, const QRect &ACell, const QPoint &APos) const
+QSize TParamGridDelegate::sizeHint(const QStyleOptionViewItem &AOption, const QModelIndex &AIndex) const
 {
-    const TGridRow *row = FModel->RowOf(AIndex);
-    if (!row || !row->IsCommand() || row->Editors.empty())
-        return -1;
-    const QFontMetrics fm(QApplication::font());
-    const auto rects = TParamRowEditor::RowEditorRects(row, ACell, fm);
+    // A value that needs another number of lines changes the height: the tree view asks again
+    // for the height of a row whose data changed.
+    return QSize(100, LayoutOf(AIndex, AOption.widget, AOption.fontMetrics, AOption.rect).iHeight);
+}
+
+namespace {
+
+std::vector<QRect> CellEditorRects(const TRowLayout &ALayout, const QModelIndex &AIndex, const QRect &ACell)
+{
+    if (AIndex.column() == TParamGridModel::ColCaption)
+        return Moved(ALayout.Captions, ACell.topLeft() + QPoint(ciPad, 0));
+    return Moved(ALayout.Values, ACell.topLeft());
+}
+
+} // namespace
+
+QRect TParamGridDelegate::EditorRect(const QModelIndex &AIndex, const QWidget *AView, const QRect &ACell,
+                                     int AiEditor) const
+{
+    const QFontMetrics fm = AView ? AView->fontMetrics() : QFontMetrics(QApplication::font());
+    const auto rects = CellEditorRects(LayoutOf(AIndex, AView, fm, ACell), AIndex, ACell);
+    return AiEditor >= 0 && AiEditor < int(rects.size()) ? rects[size_t(AiEditor)] : QRect();
+}
+
+int TParamGridDelegate::EditorAt(const QModelIndex &AIndex, const QWidget *AView, const QRect &ACell,
+                                 const QPoint &APos) const
+{
+    const QFontMetrics fm = AView ? AView->fontMetrics() : QFontMetrics(QApplication::font());
+    const auto rects = CellEditorRects(LayoutOf(AIndex, AView, fm, ACell), AIndex, ACell);
     for (size_t k = 0; k < rects.size(); ++k)
         if (rects[k].contains(APos))
             return int(k);
@@ -123,9 +153,10 @@ void TParamGridDelegate::PaintCaptions(QPainter *APainter, const QStyleOptionVie
         APainter->fillRect(AOption.rect, AOption.palette.highlight());
     const QColor text =
             current ? AOption.palette.color(QPalette::HighlightedText) : AOption.palette.color(QPalette::Text);
-    const int sep = TParamRowEditor::SeparatorWidth(AOption.fontMetrics);
-    const auto rects = TParamRowEditor::RowEditorRects(row, AOption.rect.adjusted(ciPad, 0, 0, 0), AOption.fontMetrics);
-    const int lineH = LineHeight(AOption.fontMetrics);
+    const int sep = TRowLayout::SeparatorWidth(AOption.fontMetrics);
+    const auto rects = Moved(LayoutOf(AIndex, AOption.widget, AOption.fontMetrics, AOption.rect).Captions,
+                             AOption.rect.topLeft() + QPoint(ciPad, 0));
+    const int lineH = TRowLayout::LineHeight(AOption.fontMetrics);
     for (size_t k = 0; k < rects.size(); ++k) {
         const TGridEditor &e = row->Editors[k];
         QRect r = rects[k];
@@ -157,16 +188,17 @@ void TParamGridDelegate::PaintValues(QPainter *APainter, const QStyleOptionViewI
     pal.setColor(QPalette::ButtonText, text);
     pal.setColor(QPalette::Text, text);
     const bool focused = AOption.state & QStyle::State_HasFocus;
-    const int sep = TParamRowEditor::SeparatorWidth(AOption.fontMetrics);
-    const auto rects = TParamRowEditor::RowEditorRects(row, AOption.rect, AOption.fontMetrics);
-    const int lineH = LineHeight(AOption.fontMetrics);
+    const int sep = TRowLayout::SeparatorWidth(AOption.fontMetrics);
+    const auto rects = Moved(LayoutOf(AIndex, AOption.widget, AOption.fontMetrics, AOption.rect).Values,
+                             AOption.rect.topLeft());
+    const int lineH = TRowLayout::LineHeight(AOption.fontMetrics);
     QStyle *style = AOption.widget ? AOption.widget->style() : QApplication::style();
     for (size_t k = 0; k < rects.size(); ++k) {
         const TGridEditor &e = row->Editors[k];
         const QRect cell = rects[k];
         if (e.Kind == ekRadioGroup) {
-            const int rh = RadioLineHeight(AOption.fontMetrics);
-            const int colW = cell.width() / 2;
+            const int rh = TRowLayout::RadioLineHeight(AOption.fontMetrics);
+            const int colW = cell.width() / std::max(1, std::min(2, int(e.Items.size())));
             // The style draws a button's ring a shade darker than the window: on a dark
             // palette that is lost on the dark cell, so the ring takes the text's shade.
             QPalette ring = pal;
@@ -254,7 +286,9 @@ void TParamGridDelegate::setModelData(QWidget *, QAbstractItemModel *, const QMo
 }
 
 void TParamGridDelegate::updateEditorGeometry(QWidget *AEditor, const QStyleOptionViewItem &AOption,
-                                              const QModelIndex &) const
+                                              const QModelIndex &AIndex) const
 {
+    if (auto *editor = qobject_cast<TParamRowEditor *>(AEditor))
+        editor->SetEditorRects(LayoutOf(AIndex, AOption.widget, AOption.fontMetrics, AOption.rect).Values);
     AEditor->setGeometry(AOption.rect);
 }

@@ -8,6 +8,7 @@
 
 class TParamGridModel;
 class TParamRowEditor;
+struct TRowLayout;
 
 class TParamGridDelegate : public QStyledItemDelegate
 {
@@ -28,8 +29,14 @@ public:
     void SetFocusEditor(int AiEditor) { FiFocusEditor = AiEditor; }
     // The row editor open now, if any.
     TParamRowEditor *OpenEditor() const { return FOpen; }
-    // Index of the editor of a command row under APos, or -1; ACell is the cell's rectangle.
-    int EditorAt(const QModelIndex &AIndex, const QRect &ACell, const QPoint &APos) const;
+    // Where the editors of AIndex's row sit in the grid AView (its column widths and font).
+    // ACell is the cell's rectangle; it gives the widths when AView is no tree view.
+    TRowLayout LayoutOf(const QModelIndex &AIndex, const QWidget *AView, const QFontMetrics &AFm,
+                        const QRect &ACell) const;
+    // Editor AiEditor of a command row in the cell ACell (caption or value, by AIndex's column).
+    QRect EditorRect(const QModelIndex &AIndex, const QWidget *AView, const QRect &ACell, int AiEditor) const;
+    // Index of the editor of a command row under APos, or -1.
+    int EditorAt(const QModelIndex &AIndex, const QWidget *AView, const QRect &ACell, const QPoint &APos) const;
 
     // Background and text colour of a cell that is not selected, as painted on APalette.
     QColor CellBackColour(const QModelIndex &AIndex, const QPalette &APalette) const;

@@ -112,14 +112,17 @@ QVariant TParamGridModel::data(const QModelIndex &AIndex, int ARole) const
     case Qt::ToolTipRole: {
         if (row->IsCategory())
             return row->sHint.isEmpty() ? QVariant() : QVariant(PlainToolTip(row->sHint));
-        QStringList parts;
+        // Every value whole (the row may have had to shorten one), with the catalogue's hint
+        // and a refusal below it.
+        QStringList lines;
         for (const TGridEditor &e : row->Editors) {
+            lines << e.sCaption + QStringLiteral(": ") + e.ValueText();
             if (!e.sHint.isEmpty())
-                parts << e.sCaption + QStringLiteral(": ") + e.sHint;
-            if (!caption && !e.sRefused.isEmpty())
-                parts << e.sCaption + QStringLiteral(": ") + e.sRefused;
+                lines << QStringLiteral("    ") + e.sHint;
+            if (!e.sRefused.isEmpty())
+                lines << QStringLiteral("    ") + e.sRefused;
         }
-        return parts.isEmpty() ? QVariant() : QVariant(PlainToolTip(parts.join(u'\n')));
+        return lines.isEmpty() ? QVariant() : QVariant(PlainToolTip(lines.join(u'\n')));
     }
     case Qt::DecorationRole:
         if (caption && row->IsCategory() && row->iImage >= 0)

@@ -112,75 +112,6 @@ void TRadioGroupEdit::SetValue(const QVariant &AValue)
     FGroup->setExclusive(true);
 }
 
-std::vector<QRect> TParamRowEditor::EditorRects(const QRect &ACell, int AiCount, int AiSepWidth)
-{
-    std::vector<QRect> rects;
-    if (AiCount <= 0)
-        return rects;
-    const int usable = std::max(0, ACell.width() - (AiCount - 1) * AiSepWidth);
-    int x = ACell.left();
-    for (int i = 0; i < AiCount; ++i) {
-        // The last editor takes what the rounding left over.
-        const int w = i == AiCount - 1 ? ACell.right() + 1 - x : usable / AiCount;
-        rects.emplace_back(x, ACell.top(), std::max(0, w), ACell.height());
-        x += w + AiSepWidth;
-    }
-    return rects;
-}
-
-std::vector<QRect> TParamRowEditor::EditorRects(const QRect &ACell, const std::vector<int> &ANeeds, int AiSepWidth)
-{
-    std::vector<QRect> rects;
-    const int count = int(ANeeds.size());
-    if (count <= 0)
-        return rects;
-    const int usable = std::max(0, ACell.width() - (count - 1) * AiSepWidth);
-    const int share = usable / count;
-    qint64 total = 0;
-    for (const int need : ANeeds)
-        total += std::max(need, share);
-    int x = ACell.left();
-    for (int i = 0; i < count; ++i) {
-        const qint64 want = std::max(ANeeds[size_t(i)], share);
-        // The last editor takes what the rounding left over.
-        const int w = i == count - 1 ? ACell.right() + 1 - x : total > 0 ? int(usable * want / total) : 0;
-        rects.emplace_back(x, ACell.top(), std::max(0, w), ACell.height());
-        x += w + AiSepWidth;
-    }
-    return rects;
-}
-
-std::vector<int> TParamRowEditor::EditorNeeds(const TGridRow *ARow, const QFontMetrics &AFm)
-{
-    std::vector<int> needs;
-    if (!ARow)
-        return needs;
-    const QStyle *style = QApplication::style();
-    const int indicator = style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth) +
-                          style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing) + 8;
-    for (const TGridEditor &e : ARow->Editors) {
-        int need = 0;
-        if (e.Kind == ekRadioGroup) {
-            int widest = 0;
-            for (const QString &item : e.Items)
-                widest = std::max(widest, AFm.horizontalAdvance(item));
-            need = 2 * (indicator + widest) + 4;
-        }
-        needs.push_back(need);
-    }
-    return needs;
-}
-
-std::vector<QRect> TParamRowEditor::RowEditorRects(const TGridRow *ARow, const QRect &ACell, const QFontMetrics &AFm)
-{
-    return EditorRects(ACell, EditorNeeds(ARow, AFm), SeparatorWidth(AFm));
-}
-
-int TParamRowEditor::SeparatorWidth(const QFontMetrics &AFm)
-{
-    return AFm.horizontalAdvance(QStringLiteral(" , "));
-}
-
 TParamRowEditor::TParamRowEditor(TParamGridModel *AModel, const QModelIndex &AIndex, QWidget *AParent)
     : QWidget(AParent), FModel(AModel), FIndex(AIndex)
 {
@@ -425,19 +356,29 @@ void TParamRowEditor::OnFocusChanged(QWidget *AOld, QWidget *ANow)
     Leave(0);
 }
 
+void TParamRowEditor::SetEditorRects(const std::vector<QRect> &ARects)
+{
+    if (ARects == FRects)
+        return;
+    FRects = ARects;
+    PlaceEditors();
+}
+
 void TParamRowEditor::resizeEvent(QResizeEvent *AEvent)
 {
     QWidget::resizeEvent(AEvent);
-    const TGridRow *row = FModel->RowOf(FIndex);
-    auto rects = row && row->Editors.size() == FEditors.size()
-                         ? RowEditorRects(row, rect(), fontMetrics())
-                         : EditorRects(rect(), int(FEditors.size()), SeparatorWidth(fontMetrics()));
+    PlaceEditors();
+}
+
+void TParamRowEditor::PlaceEditors()
+{
+    if (FRects.size() != FEditors.size())
+        return; // placed once the grid has told where
     for (size_t k = 0; k < FEditors.size(); ++k) {
-        QRect r = rects[k];
+        QRect r = FRects[k];
         if (!qobject_cast<TRadioGroupEdit *>(FEditors[k])) {
-            // One-line editors sit at the top of a taller row.
-            const int h = std::min(r.height(), FEditors[k]->sizeHint().height());
-            r.setHeight(h);
+            // One-line editors sit at the top of a taller line.
+            r.setHeight(std::min(r.height(), FEditors[k]->sizeHint().height()));
         }
         FEditors[k]->setGeometry(r);
     }

@@ -1,6 +1,6 @@
 // The real editors of one command row, opened only while the operator edits that row:
-// one editor per parameter side by side (drop-down with free text, radio buttons in two
-// columns, single-line text), laid out exactly where the grid paints them. A value is
+// one editor per parameter (drop-down with free text, radio buttons in two columns, single-line
+// text), placed exactly where the grid paints them (see TRowLayout). A value is
 // committed to the model when the operator picks an item or a button, or finishes a text.
 #pragma once
 
@@ -64,16 +64,8 @@ public:
     // Gives the keyboard focus to editor AiEditor when the editor opens.
     void FocusEditor(int AiEditor);
 
-    // Where editor i sits in a cell of this size (shared with the painting): equal shares.
-    static std::vector<QRect> EditorRects(const QRect &ACell, int AiCount, int AiSepWidth);
-    // The same for a row whose editors wish for ANeeds[i] pixels (0: no wish): each editor weighs
-    // the larger of its wish and an equal share, and the cell is shared by these weights.
-    static std::vector<QRect> EditorRects(const QRect &ACell, const std::vector<int> &ANeeds, int AiSepWidth);
-    // The widths the editors of ARow want: a radio group its two columns of captions.
-    static std::vector<int> EditorNeeds(const TGridRow *ARow, const QFontMetrics &AFm);
-    // Both together, for the row of this editor.
-    static std::vector<QRect> RowEditorRects(const TGridRow *ARow, const QRect &ACell, const QFontMetrics &AFm);
-    static int SeparatorWidth(const QFontMetrics &AFm);
+    // Where the editors sit in this widget (the row's value cell), as the grid paints them.
+    void SetEditorRects(const std::vector<QRect> &ARects);
 
 Q_SIGNALS:
     // The operator leaves the row: 0 stay, 1 next row, 2 previous row (the hints of
@@ -93,10 +85,12 @@ private:
     void Leave(int AiHint);
     void OnFocusChanged(QWidget *AOld, QWidget *ANow);
     int IndexOfChild(QObject *AObj) const;
+    void PlaceEditors();
 
     QPointer<TParamGridModel> FModel;
     QPersistentModelIndex FIndex;
     std::vector<QWidget *> FEditors;
+    std::vector<QRect> FRects;
     QStringList FHints;
     bool FbLeft = false;
     bool FbLoading = false;
