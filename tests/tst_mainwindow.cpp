@@ -774,6 +774,12 @@ void TestMainWindow::statusBar()
     QVERIFY(!bar->ResultText().contains(QLatin1Char('\n')));
     QVERIFY(bar->ResultText().size() <= TMainStatusBar::ciMaxResultChars);
     QVERIFY(bar->ResultText().startsWith(QStringLiteral("<b>bold</b> x")));
+    QVERIFY(bar->ResultButton()->toolTip().contains(QStringLiteral("&lt;b&gt;")));
+    // However long, a result never makes the window wider than it is.
+    const int least = FWin->minimumSizeHint().width();
+    bar->SetResult(QString(110, QChar(0x6a21)), true);
+    QCOMPARE(FWin->minimumSizeHint().width(), least);
+    QVERIFY(bar->ResultButton()->text().size() <= bar->ResultText().size());
 
     // The serial transport: no list, the port's state.
     Parts(FWin).ActionUseUart()->trigger();

@@ -12,12 +12,11 @@
 
 #include "support/uRichEditCtrl.h"
 
-
 class QLabel;
-class QToolButton;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QToolButton;
 
 class TExportGroup : public QGroupBox
 {

@@ -14,11 +14,10 @@
 #include <functional>
 #include <memory>
 
-
 class QLabel;
-class QToolButton;
 class QPlainTextEdit;
 class QPushButton;
+class QToolButton;
 class TDropDownCombo;
 class TImportJob;
 class TSession;

@@ -1,5 +1,6 @@
 #include "frame/uMainStatusBar.h"
 
+#include "app/uPlainText.h"
 #include "app/uUiColours.h"
 #include "frame/uIdleUpdate.h"
 
@@ -10,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QEvent>
 #include <QLabel>
 #include <QToolButton>
 #include <QUrl>
@@ -21,6 +23,8 @@ QLabel *StatusLabel(const QString &AsName, QWidget *AParent)
     auto *label = new QLabel(AParent);
     label->setObjectName(AsName);
     label->setTextFormat(Qt::PlainText); // module names and addresses come from the LAN
+    // Its text never makes the window wider: a narrow window cuts it.
+    label->setMinimumWidth(1);
     return label;
 }
 
@@ -47,6 +51,10 @@ TMainStatusBar::TMainStatusBar(QWidget *AParent) : QStatusBar(AParent)
     FBtnResult->setAutoRaise(true);
     FBtnResult->setToolButtonStyle(Qt::ToolButtonTextOnly);
     FBtnResult->setAccessibleName(QCoreApplication::translate("uMainStatusBar", "上次操作结果"));
+    // As wide as the bar leaves it; the text is cut to fit with "…" (whole in the tool tip).
+    FBtnResult->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    FBtnResult->setMinimumWidth(1);
+    FBtnResult->installEventFilter(this);
     // The result takes the free room on the left; the states sit on the right.
     addWidget(FBtnResult, 1);
     for (QLabel *label : {FLblDevs, FLblTicked, FLblTransport, FLblModule})
@@ -68,11 +76,14 @@ void TMainStatusBar::SetResult(const QString &AsText, bool AbOk, const QString &
 {
     FsResult = OneLine(AsText, ciMaxResultChars);
     FsFolder = AsFolder;
-    FBtnResult->setText(FsResult);
+    ShowResultText();
     FBtnResult->setEnabled(!FsResult.isEmpty());
-    FBtnResult->setToolTip(AsFolder.isEmpty() ? FsResult
-                                              : QCoreApplication::translate("uMainStatusBar", "单击打开文件夹: %1")
-                                                        .arg(QDir::toNativeSeparators(AsFolder)));
+    // Results quote module texts and paths: never markup.
+    FBtnResult->setToolTip(PlainToolTip(
+            AsFolder.isEmpty() ? FsResult
+                               : FsResult + QLatin1Char('\n') +
+                                         QCoreApplication::translate("uMainStatusBar", "单击打开文件夹: %1")
+                                                 .arg(QDir::toNativeSeparators(AsFolder))));
     FBtnResult->setCursor(AsFolder.isEmpty() ? Qt::ArrowCursor : Qt::PointingHandCursor);
     // A failure in red, readable on the palette in use.
     if (AbOk)
@@ -80,6 +91,19 @@ void TMainStatusBar::SetResult(const QString &AsText, bool AbOk, const QString &
     else
         SetReadableTextColour(FBtnResult, QColor(192, 0, 0));
     FbResultOk = AbOk;
+}
+
+void TMainStatusBar::ShowResultText()
+{
+    const int room = FBtnResult->width() - 2 * FBtnResult->fontMetrics().horizontalAdvance(QLatin1Char('x'));
+    FBtnResult->setText(room > 0 ? FBtnResult->fontMetrics().elidedText(FsResult, Qt::ElideRight, room) : FsResult);
+}
+
+bool TMainStatusBar::eventFilter(QObject *AWatched, QEvent *AEvent)
+{
+    if (AWatched == FBtnResult && AEvent->type() == QEvent::Resize)
+        ShowResultText();
+    return QStatusBar::eventFilter(AWatched, AEvent);
 }
 
 void TMainStatusBar::OpenResultFolder()

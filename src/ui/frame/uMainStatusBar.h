@@ -41,8 +41,12 @@ public:
     QString ResultFolder() const { return FsFolder; }
     bool ResultOk() const { return FbResultOk; }
 
+protected:
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
+
 private:
     void OpenResultFolder();
+    void ShowResultText();
 
     QPointer<TSession> FSession;
     QLabel *FLblDevs;
