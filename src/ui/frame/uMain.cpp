@@ -20,12 +20,12 @@
 #include "frame/uMainStatusBar.h"
 #include "frame/uMainToolBar.h"
 #include "frame/uSendBox.h"
+#include "model/uDevice.h"
 #include "params/uCmdExec.h"
 #include "params/uMgrToolBar.h"
 #include "params/uParamGrid.h"
 #include "serial/uSerialMode.h"
 #include "serial/uSerialSettings.h"
-#include "model/uDevice.h"
 #include "session/uSession.h"
 #include "support/uIniSearch.h"
 #include "support/uPublic.h"
@@ -37,8 +37,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QHeaderView>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
