@@ -34,9 +34,11 @@ variants=("light::1:light" "1.5x:-1.5x:1.5:light" "dark:-dark:1:dark" "dark-1.5x
 for v in "${variants[@]}"; do
   IFS=: read -r name suffix scale palette <<<"$v"
   dir=$work/$name
-  mkdir -p "$dir"
+  mkdir -p "$dir/config/Vireo"
+  # The window's remembered layout and folders stay in the run's folder; the export goes there.
+  printf '[Files]\nExportFolder=%s\nImportFolder=%s\n' "$dir" "$dir" >"$dir/config/Vireo/vireo-workbench.conf"
   echo "== $name (scale $scale, $palette colours)"
-  (cd "$work" && ip netns exec "$VIREO_NS_WB" env QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR="$scale" \
+  (cd "$work" && ip netns exec "$VIREO_NS_WB" env QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR="$scale" XDG_CONFIG_HOME="$dir/config" \
     xvfb-run -a -s "-screen 0 2600x1700x24" "$build/bin/vireo-workbench-tour" \
     --config "$dir/Cfg.ini" --out "$dir/shots" --expect 6 --size 1600x1000 --palette "$palette" --serial "$TRY_TTY")
   for f in "$dir"/shots/*.png; do

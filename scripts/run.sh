@@ -84,6 +84,11 @@ The workbench's settings and working folder: $work (removed at the end)
 EOF
 
 cd "$work"
+# The window's remembered layout and folders stay in the run's folder too; export and import
+# work in it.
+export XDG_CONFIG_HOME="$work/config"
+mkdir -p "$XDG_CONFIG_HOME/Vireo"
+printf '[Files]\nExportFolder=%s\nImportFolder=%s\n' "$work" "$work" >"$XDG_CONFIG_HOME/Vireo/vireo-workbench.conf"
 status=0
 if [ "$mode" = window ]; then
   echo "Opening the workbench; close its window to end."

@@ -8,7 +8,9 @@
 # Writes workbench-network.png (device list filled) and workbench-popup.png (a row's pop-up).
 # VIREO_WB_ARGS adds workbench options (e.g. "--palette dark --lang en"), VIREO_SHOT_TAG goes
 # into the file names (workbench-network-TAG.png), and QT_SCALE_FACTOR (e.g. 1.5 or 2) enlarges
-# the screen and the window with it.
+# the screen and the window with it. VIREO_SHOT_SIZE (default 1600x1000) is the window's size,
+# on a screen at least as large; the first row is clicked at VIREO_SHOT_ROW_X (default 250).
+# The workbench keeps its remembered layout in the run's own folder.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VIREO_BUILD_DIR:-$root/build}
@@ -51,24 +53,32 @@ for _ in $(seq 100); do
 done
 [ -n "$win" ] || { echo "workbench window not found" >&2; exit 1; }
 # No window manager under Xvfb: place, size and focus the window ourselves.
-xdotool windowmove "$win" 0 0 windowsize "$win" "$(px 1600)" "$(px 1000)" windowfocus --sync "$win"
+size=${VIREO_SHOT_SIZE:-1600x1000}
+xdotool windowmove "$win" 0 0 windowsize "$win" "$(px "${size%x*}")" "$(px "${size#*x}")" windowfocus --sync "$win"
 sleep 1
 xdotool key F5
 sleep 2
 # Click the first row's name (ticks and reads it), move away until its pop-up has gone, then
 # rest on the fifth row for that row's pop-up.
-xdotool mousemove --window "$win" "$(px 250)" "$(px 132)" click 1
+rowx=${VIREO_SHOT_ROW_X:-250}
+xdotool mousemove --window "$win" "$(px "$rowx")" "$(px 132)" click 1
 xdotool mousemove --window "$win" "$(px 800)" "$(px 500)"
 sleep 2
 import -window root "$OUT/workbench-network$tag.png"
-xdotool mousemove --window "$win" "$(px 250)" "$(px 276)" mousemove --window "$win" "$(px 252)" "$(px 277)"
+xdotool mousemove --window "$win" "$(px "$rowx")" "$(px 276)" mousemove --window "$win" "$(px $((rowx + 2)))" "$(px 277)"
 sleep 0.8
 import -window root "$OUT/workbench-popup$tag.png"
 kill "$wb"
 wait "$wb" || true
 DRIVE
 chmod +x "$work/drive.sh"
-screen=$(awk -v f="${QT_SCALE_FACTOR:-1}" 'BEGIN { printf "%dx%d", 1600 * f, 1000 * f }')
+size=${VIREO_SHOT_SIZE:-1600x1000}
+sw=${size%x*}
+sh=${size#*x}
+screen=$(awk -v f="${QT_SCALE_FACTOR:-1}" -v w="$((sw > 1600 ? sw : 1600))" -v h="$((sh > 1000 ? sh : 1000))" \
+  'BEGIN { printf "%dx%d", w * f, h * f }')
+mkdir -p "$work/config"
 ip netns exec "$VIREO_NS_WB" env WORK="$work" BUILD="$build" OUT="$out" QT_QPA_PLATFORM=xcb \
+  XDG_CONFIG_HOME="$work/config" VIREO_SHOT_SIZE="$size" \
   xvfb-run -a -s "-screen 0 ${screen}x24" "$work/drive.sh"
 ls -1 "$out"/workbench-*.png

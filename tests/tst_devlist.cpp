@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QSemaphore>
 #include <QToolButton>
+#include <QScreen>
 #include <QtTest>
 
 #include <atomic>
@@ -574,6 +575,17 @@ void TestDevList::popupRules()
     QTest::qWait(600);
     QVERIFY(fourth);
     QTRY_VERIFY_WITH_TIMEOUT(!fourth, 3000);
+    // A row ending nearer the screen's left edge than the pop-up is wide (a narrow list at the
+    // edge): the pop-up stops at that edge instead of hiding its buttons beyond it.
+    const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint oldPos = FPanel->pos();
+    FPanel->move(avail.left() + 100 - FPanel->width(), avail.top());
+    QTRY_VERIFY(FPanel->View()->viewport()->mapToGlobal(QPoint(0, 0)).x() < avail.left());
+    FPanel->HandleHoverRest(CellCentre(1, 1));
+    QVERIFY(FPanel->Popup() && FPanel->Popup()->width() > 100);
+    QCOMPARE(FPanel->Popup()->geometry().left(), avail.left());
+    FPanel->CloseDevAlerts(true);
+    FPanel->move(oldPos);
     // Opened from the keyboard (Shift+F10) it has the focus and stays while the focus is in it.
     FPanel->View()->setFocus();
     FPanel->View()->selectRow(1);

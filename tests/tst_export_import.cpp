@@ -1,5 +1,6 @@
 // Export and import in the window: the pair of press-and-stay buttons, the export text from
-// the ticked rows in grid order, saving, the import file box and sending in packets.
+// the ticked rows in grid order, saving, the import file box and sending in packets, the folders
+// they start in, the "…" file dialogs, and the reasons of failures.
 #include "Screenshot.h"
 
 #include "TestNet.h"
@@ -11,11 +12,17 @@
 #include "trx/uTRX.h"
 #include "trx/uUdpTrx.h"
 #include "ui/app/uDropDownCombo.h"
+#include "ui/app/uUserSettings.h"
 #include "ui/files/uExportGroup.h"
 #include "ui/files/uExportImport.h"
+#include "ui/files/uFileGroupStyle.h"
 #include "ui/files/uImportGroup.h"
 
 #include <QAction>
+#include <QFileDialog>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QToolButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -124,11 +131,14 @@ class TstExportImport : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    // Each test works in a folder of its own, as the working folder.
+    // Each test works in a folder of its own, as the working folder and the folder last used
+    // for export and import.
     void init()
     {
         FDir = std::make_unique<QTemporaryDir>();
         QVERIFY(FDir->isValid() && QDir::setCurrent(FDir->path()));
+        TUserSettings::SetValue(QString::fromLatin1(csExportFolderKey), FDir->path());
+        TUserSettings::SetValue(QString::fromLatin1(csImportFolderKey), FDir->path());
         IniOpt = std::make_unique<TIniOpt>();
     }
     void cleanup()
@@ -145,6 +155,9 @@ private Q_SLOTS:
     void sendingInPackets_data();
     void sendingInPackets();
     void exportedModuleImportedIntoAnother();
+    void foldersStartInDocumentsThenLastUsed();
+    void browseDialogs();
+    void failedImportSaysWhy();
 
 private:
     std::unique_ptr<QTemporaryDir> FDir;
@@ -416,6 +429,129 @@ void TstExportImport::exportedModuleImportedIntoAnother()
     const QByteArray afterB = cli(QStringList{"get", "198.18.1.3"} + words);
     QVERIFY2(afterB.contains("9600,8,EVEN,1,NFC") && afterB.contains("TESTMOD"), afterB.constData());
     QCOMPARE(afterB, afterA);
+}
+
+void TstExportImport::foldersStartInDocumentsThenLastUsed()
+{
+    // A user with a documents folder who never exported or imported.
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    struct TrRestoreHome
+    {
+        QByteArray v;
+        ~TrRestoreHome() { qputenv("HOME", v); }
+    } restoreHome{oldHome};
+    qputenv("HOME", home.path().toUtf8());
+    QVERIFY(QDir(home.path()).mkdir("Documents"));
+    const QString docs = QDir::cleanPath(home.filePath("Documents"));
+    QCOMPARE(QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)), docs);
+    TUserSettings::Store().remove(QString::fromLatin1(csExportFolderKey));
+    TUserSettings::Store().remove(QString::fromLatin1(csImportFolderKey));
+    QCOMPARE(TExportGroup::ExportFolder(), docs);
+    QCOMPARE(TImportGroup::ImportFolder(), docs);
+    // Never the root, the program's folder or a folder that is gone.
+    for (const QString &bad : {QStringLiteral("/"), QCoreApplication::applicationDirPath(), home.filePath("gone")}) {
+        TUserSettings::SetValue(QString::fromLatin1(csExportFolderKey), bad);
+        QCOMPARE(TExportGroup::ExportFolder(), docs);
+    }
+    // Without a documents folder, the home folder.
+    QVERIFY(QDir(home.path()).rmdir("Documents"));
+    QCOMPARE(TExportGroup::ExportFolder(), QDir::cleanPath(home.path()));
+
+    // A file exported by its full path makes its folder the next one; a bare name goes there,
+    // not into the working folder.
+    TPanels p;
+    QVERIFY(QDir(home.path()).mkdir("exports"));
+    const QString exports = QDir::cleanPath(home.filePath("exports"));
+    p.exp->SetExportText("AT+A=1\r");
+    p.exp->EditFileName()->setText(QDir::toNativeSeparators(exports + "/one.txt"));
+    QVERIFY(p.exp->ActionSaveFileExecute());
+    QCOMPARE(TExportGroup::ExportFolder(), exports);
+    QCOMPARE(p.exp->TargetPath(), QDir::toNativeSeparators(exports + "/one.txt"));
+    p.exp->EditFileName()->setText("two.txt");
+    QCOMPARE(p.exp->TargetPath(), exports + "/two.txt");
+    QVERIFY(p.exp->ActionSaveFileExecute());
+    QVERIFY(QFile::exists(exports + "/two.txt") && !QFile::exists("two.txt"));
+
+    // Import opens any file by its full path, whatever its name; its folder is listed next.
+    QVERIFY(WriteParamFile(exports + "/set.cfg", "AT+X=1\r\n"));
+    p.imp->ComboFile()->setEditText(QDir::toNativeSeparators(exports + "/set.cfg"));
+    QCOMPARE(p.imp->Pane()->toPlainText(), QStringLiteral("AT+X=1\n"));
+    QCOMPARE(TImportGroup::ImportFolder(), exports);
+    QStringList list = TImportGroup::ImportFileList();
+    list.sort();
+    QCOMPARE(list, (QStringList{"./one.txt", "./two.txt"}));
+    p.imp->ComboFile()->setEditText("./one.txt");
+    QCOMPARE(p.imp->Pane()->toPlainText(), QStringLiteral("AT+A=1\n"));
+}
+
+void TstExportImport::browseDialogs()
+{
+    TPanels p;
+    QTemporaryDir other;
+    // Export "…": starts in the export folder; the chosen path goes into the box, and
+    // "执行导出" writes there.
+    QCOMPARE(p.exp->ButtonBrowse()->text(), QStringLiteral("…"));
+    QVERIFY(!p.exp->ButtonBrowse()->accessibleName().isEmpty());
+    QTest::mouseClick(p.exp->ButtonBrowse(), Qt::LeftButton);
+    QFileDialog *d = p.exp->FileDialog();
+    QVERIFY(d && d->isVisible());
+    QCOMPARE(d->acceptMode(), QFileDialog::AcceptSave);
+    QCOMPARE(QDir(d->directory()).canonicalPath(), QDir(FDir->path()).canonicalPath());
+    d->setDirectory(other.path());
+    d->selectFile("chosen.txt");
+    QVERIFY(QMetaObject::invokeMethod(d, "accept"));
+    QCOMPARE(QDir::fromNativeSeparators(p.exp->EditFileName()->text()), other.filePath("chosen.txt"));
+    QTRY_VERIFY(!p.exp->FileDialog());
+    p.exp->SetExportText("AT+A=1\r");
+    QVERIFY(p.exp->ActionSaveFileExecute());
+    QCOMPARE(FileBytes(other.filePath("chosen.txt")), QByteArray("\xFF\xFE" "A\0T\0+\0A\0=\0" "1\0\r\0\n\0", 18));
+
+    // Import "…": any file, of any name, in any folder, loads at once.
+    QVERIFY(WriteParamFile(other.filePath("module.cfg"), "AT+B=2\r\n"));
+    QTest::mouseClick(p.imp->ButtonBrowse(), Qt::LeftButton);
+    d = p.imp->FileDialog();
+    QVERIFY(d && d->isVisible());
+    QCOMPARE(d->fileMode(), QFileDialog::ExistingFile);
+    QVERIFY(d->nameFilters().contains(QStringLiteral("所有文件 (*)")));
+    d->selectNameFilter(QStringLiteral("所有文件 (*)"));
+    d->setDirectory(other.path());
+    d->selectFile("module.cfg");
+    QVERIFY(QMetaObject::invokeMethod(d, "accept"));
+    QCOMPARE(p.imp->Pane()->toPlainText(), QStringLiteral("AT+B=2\n"));
+    QCOMPARE(TImportGroup::ImportFolder(), QDir::cleanPath(other.path()));
+}
+
+void TstExportImport::failedImportSaysWhy()
+{
+    TPanels p;
+    QSignalSpy failed(p.imp, &TImportGroup::operationFailed);
+    QSignalSpy done(p.imp, &TImportGroup::imported);
+    p.imp->Pane()->setPlainText("AT+A=1");
+    QCOMPARE(p.imp->ActionLoadFileExecute(), 0);
+    QVERIFY2(p.imp->LastError().contains("没有可用的传输"), qPrintable(p.imp->LastError()));
+
+    TRecordingTrx trx;
+    TDevice *dev = trx.AddDev("M1", false);
+    p.imp->SetTrx(&trx);
+    p.imp->SetDelayFunc([](int) {});
+    p.imp->Pane()->clear();
+    QCOMPARE(p.imp->ActionLoadFileExecute(), 0);
+    QVERIFY2(p.imp->LastError().contains("导入内容为空"), qPrintable(p.imp->LastError()));
+    // No module ticked: it goes out to no one, as asked, and says so.
+    p.imp->Pane()->setPlainText("AT+A=1");
+    QCOMPARE(p.imp->ActionLoadFileExecute(), 1);
+    QVERIFY(trx.Sent.isEmpty());
+    QVERIFY2(p.imp->LastError().contains("没有选中的设备"), qPrintable(p.imp->LastError()));
+    QCOMPARE(failed.size(), 3);
+    QCOMPARE(done.size(), 0);
+    dev->SetDbChecked(true);
+    QCOMPARE(p.imp->ActionLoadFileExecute(), 1);
+    QCOMPARE(trx.Sent, QStringList{"M1:AT+A=1\r\n"});
+    QCOMPARE(done.size(), 1);
+    QCOMPARE(done.at(0).at(0).toInt(), 1);
+    QCOMPARE(done.at(0).at(1).toInt(), 1);
+    QCOMPARE(failed.size(), 3);
 }
 
 QTEST_MAIN(TstExportImport)

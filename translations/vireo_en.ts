@@ -1226,6 +1226,30 @@
         <source>导出失败: %1</source>
         <translation>Export failed: %1</translation>
     </message>
+    <message>
+        <source>选择导出位置</source>
+        <translation>Choose where to export</translation>
+    </message>
+    <message>
+        <source>保存到: %1</source>
+        <translation>Saves into: %1</translation>
+    </message>
+    <message>
+        <source>文本文件 (*.txt)</source>
+        <translation>Text files (*.txt)</translation>
+    </message>
+    <message>
+        <source>所有文件 (*)</source>
+        <translation>All files (*)</translation>
+    </message>
+    <message>
+        <source>未指定文件名</source>
+        <translation>No file name given</translation>
+    </message>
+    <message>
+        <source>已导出到: %1</source>
+        <translation>Exported to: %1</translation>
+    </message>
 </context>
 <context>
     <name>uExportImport</name>
@@ -1505,6 +1529,34 @@ Path: %3</translation>
         <source>导入失败: %1</source>
         <translation>Import failed: %1</translation>
     </message>
+    <message>
+        <source>打开导入文件</source>
+        <translation>Open a file to import</translation>
+    </message>
+    <message>
+        <source>文本文件 (*.txt)</source>
+        <translation>Text files (*.txt)</translation>
+    </message>
+    <message>
+        <source>所有文件 (*)</source>
+        <translation>All files (*)</translation>
+    </message>
+    <message>
+        <source>已载入导入文件: %1</source>
+        <translation>Loaded the import file: %1</translation>
+    </message>
+    <message>
+        <source>导入失败: 没有可用的传输</source>
+        <translation>Import failed: no transport in use</translation>
+    </message>
+    <message>
+        <source>导入失败: 导入内容为空</source>
+        <translation>Import failed: nothing to import</translation>
+    </message>
+    <message>
+        <source>导入: 没有选中的设备, 数据未发往任何设备</source>
+        <translation>Import: no module ticked, nothing was sent to any module</translation>
+    </message>
 </context>
 <context>
     <name>uIpRange</name>
@@ -1588,6 +1640,69 @@ Path: %3</translation>
     <message>
         <source>搜索被拒绝: %1</source>
         <translation>Search refused: %1</translation>
+    </message>
+    <message>
+        <source>已导出到: %1</source>
+        <translation>Exported to: %1</translation>
+    </message>
+    <message>
+        <source>已载入: %1</source>
+        <translation>Loaded: %1</translation>
+    </message>
+    <message>
+        <source>导入完成: %1 个数据包, %2 台设备</source>
+        <translation>Import done: %1 packets to %2 modules</translation>
+    </message>
+    <message>
+        <source>搜索完成: 找到 %1 台设备</source>
+        <translation>Search done: %1 modules found</translation>
+    </message>
+</context>
+<context>
+    <name>uMainStatusBar</name>
+    <message>
+        <source>上次操作结果</source>
+        <translation>Last operation&apos;s result</translation>
+    </message>
+    <message>
+        <source>单击打开文件夹: %1</source>
+        <translation>Click to open the folder: %1</translation>
+    </message>
+    <message>
+        <source>设备: %1</source>
+        <translation>Devices: %1</translation>
+    </message>
+    <message>
+        <source>已选: %1</source>
+        <translation>Ticked: %1</translation>
+    </message>
+    <message>
+        <source>未连接</source>
+        <translation>Not connected</translation>
+    </message>
+    <message>
+        <source>串口 %1: 已打开</source>
+        <translation>Serial %1: open</translation>
+    </message>
+    <message>
+        <source>串口: 已关闭</source>
+        <translation>Serial: closed</translation>
+    </message>
+    <message>
+        <source>网络: 已开启</source>
+        <translation>Network: open</translation>
+    </message>
+    <message>
+        <source>网络: 未开启</source>
+        <translation>Network: not open</translation>
+    </message>
+    <message>
+        <source>当前模块: 无</source>
+        <translation>Module: none</translation>
+    </message>
+    <message>
+        <source>当前模块: %1 %2</source>
+        <translation>Module: %1 %2</translation>
     </message>
 </context>
 <context>

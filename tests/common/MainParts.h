@@ -16,6 +16,8 @@
 #include "ui/files/uExportImport.h"
 #include "ui/files/uImportGroup.h"
 #include "ui/frame/uLogView.h"
+#include "ui/frame/uMainSplitter.h"
+#include "ui/frame/uMainStatusBar.h"
 #include "ui/frame/uMainToolBar.h"
 #include "ui/frame/uSendBox.h"
 #include "ui/params/uCmdExec.h"
@@ -57,6 +59,10 @@ public:
     QComboBox *LocalIpCombo() const { return W->findChild<QComboBox *>(QStringLiteral("cxComboBoxLocalIp")); }
     QGroupBox *MiddleGroup() const { return W->findChild<QGroupBox *>(QStringLiteral("cxGroupBoxParams")); }
     QSplitter *MainSplitter() const { return W->findChild<QSplitter *>(QStringLiteral("cxSplitterMain")); }
+    TMainSplitter *SideSplitter() const { return W->findChild<TMainSplitter *>(QStringLiteral("cxSplitterMain")); }
+    QSplitter *MiddleSplitter() const { return W->findChild<QSplitter *>(QStringLiteral("cxSplitter5")); }
+    QSplitter *LogSplitter() const { return W->findChild<QSplitter *>(QStringLiteral("cxSplitterLog")); }
+    TMainStatusBar *StatusBar() const { return W->findChild<TMainStatusBar *>(QStringLiteral("dxStatusBar1")); }
     TUiDebugInspector *UiDebugInspector() const { return W->findChild<TUiDebugInspector *>(); }
 
     // The tool bar and its actions.

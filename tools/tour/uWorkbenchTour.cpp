@@ -132,10 +132,9 @@ bool TWorkbenchTour::StepExport()
     };
     if (!WaitFor(exported, QStringLiteral("the ticked commands did not reach the export pane")))
         return false;
-    // Saved under the name the group proposes (date and time) in the working folder, as an
+    // Saved under the name the group proposes (date and time) in the export folder, as an
     // operator would; a copy goes beside the pictures.
-    const QString name = group->EditFileName()->text();
-    const QString file = QDir::current().absoluteFilePath(name);
+    const QString file = QDir::fromNativeSeparators(group->TargetPath());
     if (QFile::exists(file))
         return Fail(QStringLiteral("%1 exists already; it is left alone").arg(file));
     group->ButtonSave()->click();
@@ -149,7 +148,7 @@ bool TWorkbenchTour::StepExport()
     QFile::remove(copy);
     if (!QFile::copy(file, copy))
         return Fail(QStringLiteral("cannot copy %1 to %2").arg(file, copy));
-    Say(QStringLiteral("  %1 (copied to %2):").arg(name, copy));
+    Say(QStringLiteral("  %1 (copied to %2):").arg(QDir::toNativeSeparators(file), copy));
     for (const QString &line : text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
         Say(QStringLiteral("    %1").arg(line));
     Shot(QStringLiteral("export"));

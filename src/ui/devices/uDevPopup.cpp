@@ -1,5 +1,10 @@
 #include "devices/uDevPopup.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <algorithm>
+
 #include <QCoreApplication>
 
 #include "app/uPlainText.h"
@@ -103,7 +108,15 @@ QPoint TDevPopup::Placement(const QRect &ARow, const QRect &AList, const QSize &
 void TDevPopup::Popup(const QPoint &APos)
 {
     adjustSize();
-    move(APos);
+    // Its right edge meets the row's end; a list narrower than the pop-up (a narrow window) would
+    // push it off the screen's left edge, hiding its buttons: it stops at that edge.
+    QPoint pos = APos;
+    QScreen *screen = QGuiApplication::screenAt(APos + QPoint(width(), 0));
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen)
+        pos.setX(std::max(pos.x(), screen->availableGeometry().left()));
+    move(pos);
     if (QWidget *owner = parentWidget()) {
         // Its place is told relative to the window it belongs to (Wayland places it from that).
         create();

@@ -2,7 +2,12 @@
 
 #include <QCoreApplication>
 
+#include "app/uUserSettings.h"
 #include "support/uRichEditCtrl.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -35,4 +40,49 @@ void ReportFileError(QWidget *AParent, TRichEditCtrl *ALog, const QString &AsErr
     box->setTextFormat(Qt::PlainText); // quotes file names and contents
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
+}
+
+namespace {
+
+// A folder a file group may start in: existing, and neither the root nor the program's folder
+// (where an installed program's files lie and an operator's files do not belong).
+bool UsableFolder(const QString &AsFolder)
+{
+    if (AsFolder.isEmpty())
+        return false;
+    const QFileInfo info(AsFolder);
+    if (!info.isDir())
+        return false;
+    const QString path = QDir::cleanPath(info.absoluteFilePath());
+    return !QDir(path).isRoot() && path != QDir::cleanPath(QCoreApplication::applicationDirPath());
+}
+
+} // namespace
+
+QString FileFolder(const char *AsKey)
+{
+    const QString last = TUserSettings::Value(QString::fromLatin1(AsKey)).toString();
+    if (UsableFolder(last))
+        return QDir::cleanPath(QFileInfo(last).absoluteFilePath());
+    for (const QString &folder : {QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+                                  QStandardPaths::writableLocation(QStandardPaths::HomeLocation)})
+        if (UsableFolder(folder))
+            return QDir::cleanPath(folder);
+    return QDir::tempPath();
+}
+
+void RememberFileFolder(const char *AsKey, const QString &AsFilePath)
+{
+    const QString folder = QFileInfo(AsFilePath).absolutePath();
+    if (!UsableFolder(folder))
+        return;
+    TUserSettings::SetValue(QString::fromLatin1(AsKey), folder);
+    TUserSettings::Sync();
+}
+
+QString PathInFolder(const QString &AsFolder, const QString &AsName)
+{
+    if (AsName.isEmpty() || QFileInfo(AsName).isAbsolute())
+        return AsName;
+    return QDir::cleanPath(QDir(AsFolder).filePath(AsName));
 }

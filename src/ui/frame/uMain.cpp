@@ -7,15 +7,20 @@
 #include "app/uSoftCfg.h"
 #include "debug/uUiDebug.h"
 #include "devices/uCanMonitor.h"
+#include "devices/uDevListModel.h"
 #include "devices/uDevListPanel.h"
 #include "devices/uSearchSettings.h"
 #include "files/uExportGroup.h"
 #include "files/uExportImport.h"
 #include "files/uImportGroup.h"
+#include "frame/uLayoutMemory.h"
 #include "frame/uLogView.h"
 #include "frame/uMainLayout.h"
+#include "frame/uMainSplitter.h"
+#include "frame/uMainStatusBar.h"
 #include "frame/uMainToolBar.h"
 #include "frame/uSendBox.h"
+#include "model/uDevice.h"
 #include "params/uCmdExec.h"
 #include "params/uMgrToolBar.h"
 #include "params/uParamGrid.h"
@@ -30,7 +35,10 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
@@ -50,14 +58,20 @@ TfrmMain::TfrmMain(TSoftCfg *ASoftCfg, QWidget *AParent) : QMainWindow(AParent),
     addAction(FToolBar->ActSearchSettings());
     addAction(FToolBar->ActSerialSettings());
     BuildPanels();
-    statusBar()->setObjectName(QStringLiteral("dxStatusBar1"));
+    FStatusBar = new TMainStatusBar(this);
+    setStatusBar(FStatusBar);
+    FStatusBar->SetSession(FSession);
 
     // The stored texts were read before the window existed; its own box takes its text now.
     if (FSoftCfg)
         FSoftCfg->Register(QStringLiteral("LocalIp"), FCbLocalIp);
 
     setWindowTitle(AppCaption());
-    setWindowState(Qt::WindowMaximized);
+    // The layout the user left (maximised, the first time), kept up to date from now on.
+    FLayoutMemory = new TLayoutMemory(this, FSplitMain, FSplitMiddle, FSplitLog, FDevList->View()->horizontalHeader(),
+                                      TDevListModel::colName, this);
+    FLayoutMemory->Restore();
+    FLayoutMemory->Watch();
 
     FMainLog = new TRichEditCtrl(FLogView->Pane(), QString());
     FMainLog->SetHeadFilter(DefHeadFilter);
@@ -67,6 +81,10 @@ TfrmMain::TfrmMain(TSoftCfg *ASoftCfg, QWidget *AParent) : QMainWindow(AParent),
     // The transceivers' traffic and the session's results go to the log pane.
     FSession->SetTrafficPane(FLogView->Pane());
     connect(FSession, &TSession::logLine, this, &TfrmMain::OnSessionLog);
+    connect(FSession, &TSession::logLine, this, [this](int AKind, const QString &AsText) {
+        if (AKind == slOk || AKind == slWarn)
+            FStatusBar->SetResult(AsText, AKind == slOk);
+    });
 
     // Loading the search edits must not apply them.
     TSearchSettings *search = FToolBar->SearchSettings();
@@ -109,6 +127,7 @@ TfrmMain::~TfrmMain()
     // (a focus change commits the send box's text): nothing of theirs may reach this window.
     for (QObject *child : findChildren<QObject *>())
         disconnect(child, nullptr, this, nullptr);
+    FLayoutMemory->SaveAll();
     // Shutdown: the log writer first, then the list, then the session with its transceiver.
     if (FInspector)
         delete FInspector.data();
@@ -130,7 +149,7 @@ TfrmMain::~TfrmMain()
 void TfrmMain::BuildPanels()
 {
     using L = TMainLayout;
-    FSplitMain = new QSplitter(Qt::Horizontal, this);
+    FSplitMain = new TMainSplitter(this);
     FSplitMain->setObjectName(QStringLiteral("cxSplitterMain"));
     FSplitMain->setAccessibleName(QCoreApplication::translate("uMain", "主分隔条"));
     FSplitMain->setHandleWidth(L::ciSplitterWidth);
@@ -142,7 +161,7 @@ void TfrmMain::BuildPanels()
     // Middle: the parameter area over the import and export groups.
     auto *middle = new QWidget(FSplitMain);
     middle->setObjectName(QStringLiteral("MiddleHost"));
-    middle->setMinimumWidth(L::ciMinPanel);
+    middle->setMinimumWidth(L::ciMinGridWidth); // the side panels give way first
     auto *middleBox = new QVBoxLayout(middle);
     middleBox->setContentsMargins(0, 0, 0, 0);
     FGrpMiddle = new QGroupBox(QCoreApplication::translate("uMain", "参数及操作区"), middle);
@@ -202,10 +221,10 @@ void TfrmMain::BuildPanels()
     FSplitMain->setStretchFactor(0, 0);
     FSplitMain->setStretchFactor(1, 1);
     FSplitMain->setStretchFactor(2, 0);
-    for (QSplitter *split : {FSplitMain, FSplitMiddle, FSplitLog})
+    for (QSplitter *split : {static_cast<QSplitter *>(FSplitMain), FSplitMiddle, FSplitLog})
         for (int i = 0; i < split->count(); ++i)
             split->setCollapsible(i, false); // a collapse request is refused
-    FSplitMain->setSizes({L::ciDevsWidth, 600, L::ciLogWidth});
+    FSplitMain->ApplyPreferred();
     FSplitMiddle->setSizes({400, TCanMonitor::ciRowHeight});
     FSplitLog->setSizes({400, TSendBox::ciEditHeight + FSendBox->SendButton()->sizeHint().height()});
     setCentralWidget(FSplitMain);
@@ -258,6 +277,23 @@ void TfrmMain::BuildTools()
     auto *importGroup = new TImportGroup(this);
     exportGroup->SetLogCtrl(FMainLog);
     importGroup->SetLogCtrl(FMainLog);
+    // A finished export names its file and opens its folder on a click; failures say why.
+    connect(exportGroup, &TExportGroup::fileSaved, this, [this](const QString &AsPath) {
+        FStatusBar->SetResult(QCoreApplication::translate("uMain", "已导出到: %1").arg(QDir::toNativeSeparators(AsPath)),
+                              true, QFileInfo(AsPath).absolutePath());
+    });
+    const auto failed = [this](const QString &AsWhy) { FStatusBar->SetResult(AsWhy, false); };
+    connect(exportGroup, &TExportGroup::operationFailed, this, failed);
+    connect(importGroup, &TImportGroup::operationFailed, this, failed);
+    connect(importGroup, &TImportGroup::fileLoaded, this, [this](const QString &AsPath) {
+        FStatusBar->SetResult(QCoreApplication::translate("uMain", "已载入: %1").arg(QDir::toNativeSeparators(AsPath)),
+                              true, QFileInfo(AsPath).absolutePath());
+    });
+    connect(importGroup, &TImportGroup::imported, this, [this](int AiPackets, int AiDevices) {
+        FStatusBar->SetResult(
+                QCoreApplication::translate("uMain", "导入完成: %1 个数据包, %2 台设备").arg(AiPackets).arg(AiDevices),
+                AiDevices > 0);
+    });
     importGroup->SetSession(FSession);
     FImportExport->addWidget(importGroup, 1);
     FImportExport->addWidget(exportGroup);
@@ -323,9 +359,7 @@ void TfrmMain::showEvent(QShowEvent *AEvent)
         return;
     FbShownOnce = true;
     // The side panels get their widths once the window has its size; the middle takes the rest.
-    using L = TMainLayout;
-    const int total = FSplitMain->width() - 2 * L::ciSplitterWidth;
-    FSplitMain->setSizes({L::ciDevsWidth, qMax(total - L::ciDevsWidth - L::ciLogWidth, L::ciMinPanel), L::ciLogWidth});
+    FSplitMain->ApplyPreferred();
     SwitchTransport(true);
 }
 
@@ -411,8 +445,12 @@ void TfrmMain::ActionSearchExecute()
         if (self && FMainLog)
             FMainLog->AddWarn(QCoreApplication::translate("uMain", "搜索设备出错"));
     }
-    if (self)
-        action->setEnabled(true);
+    if (!self)
+        return;
+    action->setEnabled(true);
+    const TDevices *devs = FSession->Devices();
+    FStatusBar->SetResult(
+            QCoreApplication::translate("uMain", "搜索完成: 找到 %1 台设备").arg(devs ? devs->Count() : 0), true);
 }
 
 void TfrmMain::DebugSwitch(const QString &AsText)

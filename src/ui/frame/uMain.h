@@ -20,7 +20,10 @@ class TCmdExec;
 class TDataModuleSql;
 class TDevListPanel;
 class TFleetActions;
+class TLayoutMemory;
 class TLogView;
+class TMainSplitter;
+class TMainStatusBar;
 class TMainToolBar;
 class TParamGrid;
 class TRichEditCtrl;
@@ -70,7 +73,7 @@ private:
     bool FbShownOnce = false;
 
     TMainToolBar *FToolBar = nullptr;
-    QSplitter *FSplitMain = nullptr;
+    TMainSplitter *FSplitMain = nullptr;
     QSplitter *FSplitMiddle = nullptr;
     QSplitter *FSplitLog = nullptr;
     TDevListPanel *FDevList = nullptr;
@@ -84,4 +87,6 @@ private:
     QComboBox *FCbLocalIp = nullptr;
     QPointer<TUiDebugInspector> FInspector;
     TFleetActions *FFleet = nullptr;
+    TMainStatusBar *FStatusBar = nullptr;
+    TLayoutMemory *FLayoutMemory = nullptr;
 };
