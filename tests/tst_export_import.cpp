@@ -1,6 +1,7 @@
 // Export and import in the window: the pair of press-and-stay buttons, the export text from
 // the ticked rows in grid order, saving, the import file box and sending in packets, the folders
 // they start in, the "…" file dialogs, and the reasons of failures.
+#include "LogLanguage.h"
 #include "Screenshot.h"
 
 #include "TestNet.h"
@@ -12,6 +13,7 @@
 #include "trx/uTRX.h"
 #include "trx/uUdpTrx.h"
 #include "ui/app/uDropDownCombo.h"
+#include "ui/app/uUiLanguage.h"
 #include "ui/app/uUserSettings.h"
 #include "ui/files/uExportGroup.h"
 #include "ui/files/uExportImport.h"
@@ -253,6 +255,13 @@ void TstExportImport::saveFailureKeepsThePane()
     QVERIFY(!p.exp->ActionSaveFileExecute());
     QVERIFY2(p.exp->LastError().contains("x.txt"), qPrintable(p.exp->LastError()));
     QCOMPARE(p.exp->Pane()->toPlainText(), QStringLiteral("AT+A=1\n"));
+    // In the Chinese window the reason is Chinese too (the core's texts are translated; what the
+    // system says of a file comes in the system's language).
+    QVERIFY(InstallLanguage(QStringLiteral("zh")));
+    p.exp->EditFileName()->setText(FDir->path());
+    QVERIFY(!p.exp->ActionSaveFileExecute());
+    QVERIFY2(p.exp->LastError().contains(QStringLiteral("这是一个文件夹")), qPrintable(p.exp->LastError()));
+    QVERIFY2(UntranslatedLines(p.exp->LastError()).isEmpty(), qPrintable(p.exp->LastError()));
     p.exp->EditFileName()->clear();
     QVERIFY(!p.exp->ActionSaveFileExecute());
     QVERIFY(!p.exp->LastError().isEmpty());

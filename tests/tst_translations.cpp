@@ -3,6 +3,7 @@
 // never change; and the translation file covers every text of the code.
 #include "MainParts.h"
 #include "parse/uCanStatusText.h"
+#include "session/uParamFile.h"
 #include "support/uIniSettings.h"
 #include "ui/app/uUiLanguage.h"
 #include "ui/devices/uDevListPanel.h"
@@ -15,6 +16,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include "session/uParamFile.h"
+
 #include <QtTest>
 
 class TestTranslations : public QObject
@@ -27,6 +30,7 @@ private Q_SLOTS:
     void languageNames_data();
     void languageNames();
     void englishAndBack();
+    void translationFileComplete_data();
     void translationFileComplete();
 
 private:
@@ -118,10 +122,32 @@ void TestTranslations::englishAndBack()
     QCOMPARE(TMgrToolBar::CommandOfCaption(en.sRestart), QStringLiteral("AT+Z\r"));
     QCOMPARE(TMgrToolBar::CommandOfCaption(QStringLiteral("重启")), QStringLiteral("AT+Z\r"));
 
+    // The core's texts (English in the code, for the companion) stay English here...
+    QString why;
+    QVERIFY(!TParamFile::WriteExportFile(QString(), QStringLiteral("AT+A=1\r"), &why));
+    QCOMPARE(why, QStringLiteral("no file name given"));
+
     QVERIFY(InstallLanguage(QStringLiteral("zh")));
+    // ... and are Chinese in the Chinese window.
+    QVERIFY(!TParamFile::WriteExportFile(QString(), QStringLiteral("AT+A=1\r"), &why));
+    QCOMPARE(why, QStringLiteral("未指定文件名"));
     const TrTexts back = TextsOfNewWindow();
     QCOMPARE(back.sSearch, zh.sSearch);
     QCOMPARE(back.sCanWarning, zh.sCanWarning);
+}
+
+void TestTranslations::translationFileComplete_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("options");
+    // The windows' texts (Chinese in the code) in English; the core's texts (CoreTr, English in
+    // the code for the companion) in Chinese for the window.
+    QTest::newRow("English") << "vireo_en.ts"
+                             << QStringList{"-source-language", "zh_CN", "-target-language", "en"};
+    QTest::newRow("core in Chinese")
+        << "vireo_core_zh.ts"
+        << QStringList{"-tr-function-alias", "translate=CoreTr,tr=CoreTrNone,QT_TRANSLATE_NOOP=CoreTrNone",
+                       "-source-language", "en", "-target-language", "zh_CN"};
 }
 
 void TestTranslations::translationFileComplete()
@@ -130,16 +156,18 @@ void TestTranslations::translationFileComplete()
 #ifdef Q_OS_WIN
     QSKIP("lupdate is the build host's (Linux) program; the Linux build runs this check");
 #endif
+    QFETCH(QString, file);
+    QFETCH(QStringList, options);
     const QString src = QStringLiteral(VIREO_SOURCE_DIR);
-    const QString ts = FDir.filePath(QStringLiteral("vireo_en.ts"));
+    const QString ts = FDir.filePath(file);
     QFile::remove(ts);
-    QVERIFY(QFile::copy(src + QStringLiteral("/translations/vireo_en.ts"), ts));
+    QVERIFY(QFile::copy(src + QStringLiteral("/translations/") + file, ts));
     QFile::setPermissions(ts, QFile::ReadOwner | QFile::WriteOwner);
     QProcess lupdate;
     lupdate.start(QStringLiteral(VIREO_LUPDATE),
-                  {src + QStringLiteral("/src"), QStringLiteral("-ts"), ts, QStringLiteral("-no-obsolete"),
-                   QStringLiteral("-locations"), QStringLiteral("none"), QStringLiteral("-source-language"),
-                   QStringLiteral("zh_CN"), QStringLiteral("-target-language"), QStringLiteral("en")});
+                  QStringList{src + QStringLiteral("/src"), QStringLiteral("-ts"), ts, QStringLiteral("-no-obsolete"),
+                              QStringLiteral("-locations"), QStringLiteral("none")}
+                      + options);
     QVERIFY(lupdate.waitForFinished(120000));
     const QString out = QString::fromUtf8(lupdate.readAllStandardOutput() + lupdate.readAllStandardError());
     QVERIFY2(lupdate.exitCode() == 0, qPrintable(out));

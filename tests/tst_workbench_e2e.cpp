@@ -2,7 +2,9 @@
 // namespace, the window on this thread inside the workbench namespace (offscreen). A press on
 // "刷新设备列表" lists every module once per interface it answered on, the reachability probes
 // find them all, and the CAN status reports of the current module reach the monitor.
+#include "LogLanguage.h"
 #include "MainParts.h"
+#include "ui/app/uUiLanguage.h"
 #include "SimLauncher.h"
 #include "TestNet.h"
 #include "model/uDevice.h"
@@ -94,6 +96,10 @@ void TestWorkbenchE2e::searchListsEveryModuleAndMonitorsCan()
         Parts(win).SearchButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(), 4, 10000);
         QVERIFY(!model->Ticked(0));
+        // Every line the log showed is in the window's language.
+        Parts(win).LogView()->Pane()->Flush();
+        const QStringList english = UntranslatedLines(Parts(win).LogView()->toPlainText());
+        QVERIFY2(english.isEmpty(), qPrintable(english.join(u'\n')));
     }
     IniSaveAndFree(dir.filePath(QStringLiteral("Cfg.ini")));
 }

@@ -2,7 +2,9 @@
 // a click on a listed module reads it into the grid, ticks follow into the selection row and the
 // management tool bar, the send box sends to the ticked modules, and a transport switch empties
 // the grid.
+#include "LogLanguage.h"
 #include "MainParts.h"
+#include "ui/app/uUiLanguage.h"
 #include "ShownMainWindow.h"
 #include "SimLauncher.h"
 #include "TestCatalogue.h"
@@ -47,6 +49,7 @@ void TestWorkbenchGrid::clickReadsTicksShowSendBoxSends()
     IniCreateAndLoad(dir.filePath("Cfg.ini"));
     {
         VIREO_ENTER_NS(scope, net.Ns("wb"));
+        QVERIFY(InstallLanguage(QStringLiteral("zh")));
         TShownMainWindow shown;
         QVERIFY(shown.Show(cat));
         TfrmMain &win = shown.Win;
@@ -101,6 +104,10 @@ void TestWorkbenchGrid::clickReadsTicksShowSendBoxSends()
         Parts(win).ActionUseUdp()->trigger();
         QVERIFY(grid->Model()->IsEmpty());
         QVERIFY(!Parts(win).MgrToolBar()->isVisible());
+        // Every line the log showed is in the window's language.
+        Parts(win).LogView()->Pane()->Flush();
+        const QStringList english = UntranslatedLines(Parts(win).LogView()->toPlainText());
+        QVERIFY2(english.isEmpty(), qPrintable(english.join(u'\n')));
     }
     IniSaveAndFree(dir.filePath("Cfg.ini"));
 }

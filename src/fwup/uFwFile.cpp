@@ -1,4 +1,5 @@
 #include "uFwFile.h"
+#include "support/uCoreText.h"
 
 #include <QFile>
 #include <QMutex>
@@ -55,7 +56,7 @@ qint64 TFwReader::readData(char *APData, qint64 AiMax)
         return -1;
     }
     if (n == 0) {
-        setErrorString(QStringLiteral("the file became shorter than %1 bytes while it was served").arg(FiEnd));
+        setErrorString(CoreTr("uFwFile", "the file became shorter than %1 bytes while it was served").arg(FiEnd));
         return -1;
     }
     return n;

@@ -1,4 +1,5 @@
 #include "uProgressReader.h"
+#include "support/uCoreText.h"
 
 TProgressReader::TProgressReader(std::unique_ptr<QIODevice> AInner, std::shared_ptr<TrFwUpProgress> AProgress)
     : FInner(std::move(AInner)), FProgress(std::move(AProgress))
@@ -9,7 +10,7 @@ TProgressReader::TProgressReader(std::unique_ptr<QIODevice> AInner, std::shared_
 qint64 TProgressReader::readData(char *APData, qint64 AiMax)
 {
     if (FProgress->bCancel) {
-        setErrorString(QStringLiteral("the upgrade was cancelled"));
+        setErrorString(CoreTr("uProgressReader", "the upgrade was cancelled"));
         return -1;
     }
     const qint64 n = FInner->read(APData, AiMax);

@@ -1,4 +1,5 @@
 #include "uRawBootp.h"
+#include "support/uCoreText.h"
 
 #include <QNetworkInterface>
 #include <cstring>
@@ -59,12 +60,12 @@ bool SendRawFrame(const QHostAddress &AIp, const QByteArray &AFrame, QString *As
             if (e.ip() == AIp)
                 ifIndex = nif.index();
     if (ifIndex <= 0) {
-        *AsErr = QStringLiteral("no interface holds %1").arg(AIp.toString());
+        *AsErr = CoreTr("uRawBootp", "no interface holds %1").arg(AIp.toString());
         return false;
     }
     const int s = ::socket(AF_PACKET, SOCK_RAW, htons(ETH_P_IP));
     if (s < 0) {
-        *AsErr = QStringLiteral("packet socket: %1 (needs root or CAP_NET_RAW)").arg(strerror(errno));
+        *AsErr = CoreTr("uRawBootp", "packet socket: %1 (needs root or CAP_NET_RAW)").arg(strerror(errno));
         return false;
     }
     sockaddr_ll to;
@@ -78,14 +79,14 @@ bool SendRawFrame(const QHostAddress &AIp, const QByteArray &AFrame, QString *As
     const int err = errno;
     ::close(s);
     if (n != AFrame.size()) {
-        *AsErr = QStringLiteral("packet send: %1").arg(strerror(err));
+        *AsErr = CoreTr("uRawBootp", "packet send: %1").arg(strerror(err));
         return false;
     }
     return true;
 #else
     Q_UNUSED(AIp);
     Q_UNUSED(AFrame);
-    *AsErr = QStringLiteral("packet sockets need Linux");
+    *AsErr = CoreTr("uRawBootp", "packet sockets need Linux");
     return false;
 #endif
 }

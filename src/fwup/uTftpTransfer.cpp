@@ -1,4 +1,5 @@
 #include "uTftpTransfer.h"
+#include "support/uCoreText.h"
 
 #include <QElapsedTimer>
 
@@ -73,14 +74,14 @@ bool TTftpTransfer::Start()
 {
     QString err;
     if (!FSock.Open(FLocal.uiIp, 0, false, &err))
-        return Fail(QStringLiteral("cannot open transfer socket: %1").arg(err));
+        return Fail(CoreTr("uTftpTransfer", "cannot open transfer socket: %1").arg(err));
     if (!FSock.Connect(FPeer))
-        return Fail(QStringLiteral("cannot reach peer"));
+        return Fail(CoreTr("uTftpTransfer", "cannot reach peer"));
     if (FbAbort) {
         FSock.Send(CancelPacket().constData(), CancelPacket().size());
-        return Fail(QStringLiteral("cancelled"));
+        return Fail(CoreTr("uTftpTransfer", "cancelled"));
     }
-    return FSock.SetRecvTimeout(FiRtoMs) || Fail(QStringLiteral("cannot set socket time-out"));
+    return FSock.SetRecvTimeout(FiRtoMs) || Fail(CoreTr("uTftpTransfer", "cannot set socket time-out"));
 }
 
 // Sends the OACK until the peer acknowledges block 0.
@@ -96,7 +97,7 @@ bool TTftpTransfer::Negotiate()
             // Tries spent: an adaptive timer keeps listening until the least silence.
             const qint64 left = FbAdaptive ? FTiming.iMinGiveUpMs - silence.elapsed() : 0;
             if (left <= 0)
-                return Fail(QStringLiteral("no acknowledgement of the options"));
+                return Fail(CoreTr("uTftpTransfer", "no acknowledgement of the options"));
             wait = static_cast<int>(left);
             FSock.SetRecvTimeout(wait);
         } else {
@@ -114,12 +115,12 @@ bool TTftpTransfer::Negotiate()
             const TeRecvResult r = FSock.Recv(buf, sizeof buf, len);
             if (FbAbort) {
                 FSock.Send(CancelPacket().constData(), CancelPacket().size());
-                return Fail(QStringLiteral("cancelled"));
+                return Fail(CoreTr("uTftpTransfer", "cancelled"));
             }
             if (r == TeRecvResult::rrTimeout)
                 break;
             if (r != TeRecvResult::rrData)
-                return Fail(QStringLiteral("peer unreachable"));
+                return Fail(CoreTr("uTftpTransfer", "peer unreachable"));
             if (len >= 4 && TftpU16(buf) == toAck && TftpU16(buf + 2) == 0) {
                 if (FbAdaptive && tries == 0) {
                     FRto.Sample(t.nsecsElapsed() / 1000);
@@ -129,12 +130,12 @@ bool TTftpTransfer::Negotiate()
                 return true;
             }
             if (len >= 4 && TftpU16(buf) == toError)
-                return Fail(QStringLiteral("peer refused the options (error %1)").arg(TftpU16(buf + 2)));
+                return Fail(CoreTr("uTftpTransfer", "peer refused the options (error %1)").arg(TftpU16(buf + 2)));
             // Anything else is ignored; wait out the rest of the time.
             FSock.SetRecvTimeout(std::max(1, wait - static_cast<int>(t.elapsed())));
         }
         if (tries > FTiming.iMaxRetries)
-            return Fail(QStringLiteral("no acknowledgement of the options"));
+            return Fail(CoreTr("uTftpTransfer", "no acknowledgement of the options"));
     }
 }
 
@@ -181,7 +182,7 @@ bool TTftpTransfer::ReadFailed()
     const QString why = FStream->errorString();
     const QByteArray p = BuildTftpError(teNotDefined, "File read error");
     FSock.Send(p.constData(), p.size());
-    return Fail(QStringLiteral("file read error at block %1%2")
+    return Fail(CoreTr("uTftpTransfer", "file read error at block %1%2")
                     .arg(FuiBase + static_cast<quint32>(FWin.size()))
                     .arg(why.isEmpty() ? QString() : QStringLiteral(": ") + why));
 }
@@ -235,7 +236,7 @@ bool TTftpTransfer::SendData()
     if (!FillWindow())
         return ReadFailed();
     if (!SendWindow())
-        return Fail(QStringLiteral("send failed"));
+        return Fail(CoreTr("uTftpTransfer", "send failed"));
     sentAt.start();
     silence.start();
     for (;;) {
@@ -243,7 +244,7 @@ bool TTftpTransfer::SendData()
         const TeRecvResult r = FSock.Recv(buf, sizeof buf, len);
         if (FbAbort) {
             FSock.Send(CancelPacket().constData(), CancelPacket().size());
-            return Fail(QStringLiteral("cancelled"));
+            return Fail(CoreTr("uTftpTransfer", "cancelled"));
         }
         if (r == TeRecvResult::rrTimeout) {
             if (retries >= FTiming.iMaxRetries) {
@@ -251,7 +252,7 @@ bool TTftpTransfer::SendData()
                 // transfer keeps listening until the least silence has passed.
                 const qint64 left = FbAdaptive ? FTiming.iMinGiveUpMs - silence.elapsed() : 0;
                 if (left <= 0)
-                    return Fail(QStringLiteral("timed out at block %1").arg(FuiBase));
+                    return Fail(CoreTr("uTftpTransfer", "timed out at block %1").arg(FuiBase));
                 FiWaitMs = static_cast<int>(left);
                 FSock.SetRecvTimeout(FiWaitMs);
                 sentAt.restart();
@@ -260,7 +261,7 @@ bool TTftpTransfer::SendData()
             ++retries;
             ++FuiRetransmits;
             if (!SendWindow())
-                return Fail(QStringLiteral("send failed"));
+                return Fail(CoreTr("uTftpTransfer", "send failed"));
             sentAt.restart();
             // Exponential back-off, so that a peer whose own timer is longer
             // than ours gets its turn before we give up.
@@ -270,11 +271,11 @@ bool TTftpTransfer::SendData()
             continue;
         }
         if (r != TeRecvResult::rrData)
-            return Fail(QStringLiteral("peer unreachable"));
+            return Fail(CoreTr("uTftpTransfer", "peer unreachable"));
 
         bool advanced = false;
         if (len >= 4 && TftpU16(buf) == toError)
-            return Fail(QStringLiteral("peer ended the transfer (error %1)").arg(TftpU16(buf + 2)));
+            return Fail(CoreTr("uTftpTransfer", "peer ended the transfer (error %1)").arg(TftpU16(buf + 2)));
         if (len >= 4 && TftpU16(buf) == toAck && !FWin.empty()) {
             // Map the 16-bit number onto the window: blocks FuiBase-1 .. FuiBase+size-1.
             const quint16 ack = TftpU16(buf + 2);
@@ -313,7 +314,7 @@ bool TTftpTransfer::SendData()
         if (!FillWindow())
             return ReadFailed();
         if (!SendWindow())
-            return Fail(QStringLiteral("send failed"));
+            return Fail(CoreTr("uTftpTransfer", "send failed"));
         sentAt.restart();
         if (timeout != FiRtoMs) {
             timeout = FiRtoMs;

@@ -1,4 +1,5 @@
 #include "session/uParamFile.h"
+#include "support/uCoreText.h"
 
 #include "model/uOrder.h"
 
@@ -50,22 +51,22 @@ QByteArray TParamFile::EncodeExport(const QString &AsText)
 bool TParamFile::WriteExportFile(const QString &AsFileName, const QString &AsText, QString *AsError)
 {
     if (AsFileName.trimmed().isEmpty()) {
-        *AsError = QStringLiteral("no file name given");
+        *AsError = CoreTr("uParamFile", "no file name given");
         return false;
     }
     if (QFileInfo(AsFileName).isDir()) {
-        *AsError = QStringLiteral("cannot write %1: it is a folder").arg(AsFileName);
+        *AsError = CoreTr("uParamFile", "cannot write %1: it is a folder").arg(AsFileName);
         return false;
     }
     // Never written in place: a full disk or a killed program leaves the old file whole.
     QSaveFile file(AsFileName);
     if (!file.open(QIODevice::WriteOnly)) {
-        *AsError = QStringLiteral("cannot write %1: %2").arg(AsFileName, file.errorString());
+        *AsError = CoreTr("uParamFile", "cannot write %1: %2").arg(AsFileName, file.errorString());
         return false;
     }
     const QByteArray bytes = EncodeExport(AsText);
     if (file.write(bytes) != bytes.size() || !file.commit()) {
-        *AsError = QStringLiteral("cannot write %1: %2").arg(AsFileName, file.errorString());
+        *AsError = CoreTr("uParamFile", "cannot write %1: %2").arg(AsFileName, file.errorString());
         file.cancelWriting();
         return false;
     }
@@ -94,8 +95,8 @@ bool TParamFile::DecodeImport(const QByteArray &ABytes, QString *AsText, QString
                                             : enc == peUtf16Be ? QStringConverter::Utf16BE
                                                                : QStringConverter::Utf8;
     if (!DecodeStrict(body, qenc, &text)) {
-        *AsError = enc == peUtf8 ? QStringLiteral("the file is neither UTF-16 nor UTF-8 text")
-                                 : QStringLiteral("the file is not valid UTF-16 text");
+        *AsError = enc == peUtf8 ? CoreTr("uParamFile", "the file is neither UTF-16 nor UTF-8 text")
+                                 : CoreTr("uParamFile", "the file is not valid UTF-16 text");
         return false;
     }
     *AsText = text;
@@ -109,21 +110,21 @@ bool TParamFile::ReadImportFile(const QString &AsFileName, QString *AsText, QStr
 {
     QFile file(AsFileName);
     if (QFileInfo(AsFileName).isDir()) {
-        *AsError = QStringLiteral("cannot read %1: it is a folder").arg(AsFileName);
+        *AsError = CoreTr("uParamFile", "cannot read %1: it is a folder").arg(AsFileName);
         return false;
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        *AsError = QStringLiteral("cannot read %1: %2").arg(AsFileName, file.errorString());
+        *AsError = CoreTr("uParamFile", "cannot read %1: %2").arg(AsFileName, file.errorString());
         return false;
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        *AsError = QStringLiteral("cannot read %1: %2").arg(AsFileName, file.errorString());
+        *AsError = CoreTr("uParamFile", "cannot read %1: %2").arg(AsFileName, file.errorString());
         return false;
     }
     QString reason;
     if (!DecodeImport(bytes, AsText, &reason, AEncoding)) {
-        *AsError = QStringLiteral("cannot read %1: %2").arg(AsFileName, reason);
+        *AsError = CoreTr("uParamFile", "cannot read %1: %2").arg(AsFileName, reason);
         return false;
     }
     return true;

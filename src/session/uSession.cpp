@@ -1,4 +1,5 @@
 #include "session/uSession.h"
+#include "support/uCoreText.h"
 
 #include "catalogue/uDmSql.h"
 #include "model/uDevice.h"
@@ -204,9 +205,9 @@ QString TSession::LastError() const
         return udp->UdpSvr()->LastError();
     if (auto *uart = dynamic_cast<TUartTrx *>(FTrx.data())) {
         if (!uart->Comm())
-            return QStringLiteral("no serial port");
+            return CoreTr("uSession", "no serial port");
         if (!uart->GetIsActive())
-            return QStringLiteral("serial port %1 is not open").arg(uart->Comm()->CommName());
+            return CoreTr("uSession", "serial port %1 is not open").arg(uart->Comm()->CommName());
         return uart->Comm()->LastError();
     }
     return QString();

@@ -1,4 +1,5 @@
 #include "trx/uUdpSvr.h"
+#include "support/uCoreText.h"
 
 #include <QCoreApplication>
 
@@ -130,7 +131,7 @@ bool TUdpSvr::F5Bindings(quint16 AiPort)
         DoLog(QCoreApplication::translate("uUdpSvr", "本机IP:\r\n%1\r\n").arg(list), ltHint, QString(), haUnknow);
         const int pid = GetUdpPortPid(AiPort);
         if (pid > 0) {
-            FsLastError = QStringLiteral("UDP port %1 is held by process %2 (%3)")
+            FsLastError = CoreTr("uUdpSvr", "UDP port %1 is held by process %2 (%3)")
                               .arg(AiPort).arg(pid).arg(GetProcessPath(pid));
             DoLog(QCoreApplication::translate("uUdpSvr", "UDP端口被占用\r\n端口号: %1\r\n进程ID: %2\r\n路径: %3")
                           .arg(AiPort)
@@ -164,7 +165,7 @@ bool TUdpSvr::OpenAll(QString *AsError)
         b.Socket = new QUdpSocket(this);
         // No address sharing: a port that another program holds cannot be bound.
         if (!b.Socket->bind(QHostAddress(b.Info.sIP), b.Info.iPort, QAbstractSocket::DontShareAddress)) {
-            *AsError = QStringLiteral("cannot bind %1:%2: %3%4")
+            *AsError = CoreTr("uUdpSvr", "cannot bind %1:%2: %3%4")
                            .arg(b.Info.sIP).arg(b.Info.iPort).arg(b.Socket->errorString(),
                                 b.Info.iPort < 1024 ? QStringLiteral(" (ports below 1024 need root or "
                                                                      "CAP_NET_BIND_SERVICE)")
@@ -217,7 +218,7 @@ bool TUdpSvr::SendStrTo(const QString &AIP, quint16 APort, const QString &AsStr,
 {
     const qsizetype bad = FirstNonByteChar(AsStr);
     if (bad >= 0) {
-        FsLastError = QStringLiteral("the text holds a character that no byte can carry (U+%1)")
+        FsLastError = CoreTr("uUdpSvr", "the text holds a character that no byte can carry (U+%1)")
                           .arg(AsStr.at(bad).unicode(), 4, 16, QLatin1Char('0'));
         DoLog(QCoreApplication::translate("uUdpSvr", "未发送: 文本含有无法按单字节发送的字符 \"%1\"")
                   .arg(AsStr.at(bad)),
@@ -258,7 +259,7 @@ TUdpSvr::TeSendResult TUdpSvr::BindingSendBufTo(TBinding &ABinding, const QStrin
         return srError;
     if (!DisableUdpConnReset(ABinding.Socket)) {
         // Nothing sent, nothing logged; the caller learns that nothing went out.
-        FsLastError = QStringLiteral("send from %1:%2 to %3:%4 not made: the connection-reset control failed")
+        FsLastError = CoreTr("uUdpSvr", "send from %1:%2 to %3:%4 not made: the connection-reset control failed")
                           .arg(ABinding.Info.sIP).arg(ABinding.Info.iPort).arg(AIP).arg(APort);
         return srNotSent;
     }
@@ -270,7 +271,7 @@ TUdpSvr::TeSendResult TUdpSvr::BindingSendBufTo(TBinding &ABinding, const QStrin
         to.sWhois = Whois(ABinding.Info.sIP, ABinding.Info.iPort, "->", AIP, APort);
     }
     if (ABinding.Socket->writeDatagram(ABuffer, to.Addr, APort) != ABuffer.size()) {
-        FsLastError = QStringLiteral("send from %1:%2 to %3:%4 failed: %5")
+        FsLastError = CoreTr("uUdpSvr", "send from %1:%2 to %3:%4 failed: %5")
                           .arg(ABinding.Info.sIP).arg(ABinding.Info.iPort).arg(AIP).arg(APort)
                           .arg(ABinding.Socket->errorString());
         DoLog(QCoreApplication::translate("uUdpSvr", "发送失败: %1").arg(ABinding.Socket->errorString()), ltWarn, to.sWhois, haUnknow);

@@ -51,10 +51,11 @@ bool InstallLanguage(const QString &AsLang, QString *AsError)
         gTranslator.reset();
     }
     InstallQtTexts(AsLang);
-    if (AsLang == QLatin1String("zh"))
-        return true;
+    // Chinese is the windows' own language; the core's texts (socket, file and transfer errors,
+    // written in English for the companion) come from their Chinese translation.
     auto translator = std::make_unique<QTranslator>();
-    const QString file = QStringLiteral(":/i18n/vireo_%1.qm").arg(AsLang);
+    const QString file = AsLang == QLatin1String("zh") ? QStringLiteral(":/i18n/vireo_core_zh.qm")
+                                                       : QStringLiteral(":/i18n/vireo_%1.qm").arg(AsLang);
     if (!translator->load(file)) {
         if (AsError)
             *AsError = QStringLiteral("No translation for language \"%1\" (%2)").arg(AsLang, file);
