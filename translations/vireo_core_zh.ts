@@ -2,6 +2,92 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN" sourcelanguage="en">
 <context>
+    <name>uBackupIndex</name>
+    <message>
+        <source>&quot;%1&quot; is missing or not a text</source>
+        <translation>&quot;%1&quot; 缺失或不是文本</translation>
+    </message>
+    <message>
+        <source>not JSON (%1 at byte %2)</source>
+        <translation>不是 JSON (第 %2 字节处: %1)</translation>
+    </message>
+    <message>
+        <source>not a backup index (no JSON object)</source>
+        <translation>不是备份索引 (没有 JSON 对象)</translation>
+    </message>
+    <message>
+        <source>not a backup index of format %1</source>
+        <translation>不是格式 %1 的备份索引</translation>
+    </message>
+    <message>
+        <source>not a backup index (no list of modules)</source>
+        <translation>不是备份索引 (没有模块列表)</translation>
+    </message>
+    <message>
+        <source>module %1: </source>
+        <translation>模块 %1: </translation>
+    </message>
+    <message>
+        <source>not a JSON object</source>
+        <translation>不是 JSON 对象</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is no MAC</source>
+        <translation>&quot;%1&quot; 不是 MAC 地址</translation>
+    </message>
+    <message>
+        <source>MAC %1 is listed twice</source>
+        <translation>MAC %1 重复列出</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a file name of the folder</source>
+        <translation>&quot;%1&quot; 不是该文件夹中的文件名</translation>
+    </message>
+    <message>
+        <source>file %1 is listed twice</source>
+        <translation>文件 %1 重复列出</translation>
+    </message>
+    <message>
+        <source>&quot;status&quot; must be ok or failed</source>
+        <translation>&quot;status&quot; 必须是 ok 或 failed</translation>
+    </message>
+    <message>
+        <source>&quot;read&quot; is not a list</source>
+        <translation>&quot;read&quot; 不是列表</translation>
+    </message>
+    <message>
+        <source>&quot;read&quot; holds something other than command words</source>
+        <translation>&quot;read&quot; 含有命令字以外的内容</translation>
+    </message>
+    <message>
+        <source>&quot;failed&quot; is not a list</source>
+        <translation>&quot;failed&quot; 不是列表</translation>
+    </message>
+    <message>
+        <source>&quot;failed&quot; holds something other than {cmd, why}</source>
+        <translation>&quot;failed&quot; 含有 {cmd, why} 以外的内容</translation>
+    </message>
+    <message>
+        <source>%1 is larger than %2 bytes</source>
+        <translation>%1 大于 %2 字节</translation>
+    </message>
+    <message>
+        <source>cannot read %1: %2</source>
+        <translation>无法读取 %1: %2</translation>
+    </message>
+    <message>
+        <source>cannot write %1: %2</source>
+        <translation>无法写入 %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>uComm</name>
+    <message>
+        <source>port already open</source>
+        <translation>串口已打开</translation>
+    </message>
+</context>
+<context>
     <name>uFwFile</name>
     <message>
         <source>the file became shorter than %1 bytes while it was served</source>
@@ -63,6 +149,45 @@
     <message>
         <source>packet sockets need Linux</source>
         <translation>数据包套接字仅在 Linux 上可用</translation>
+    </message>
+</context>
+<context>
+    <name>uRestorePlan</name>
+    <message>
+        <source>no listed module is %1</source>
+        <translation>列表中没有设备 %1</translation>
+    </message>
+    <message>
+        <source>the file name holds no MAC</source>
+        <translation>文件名中没有 MAC 地址</translation>
+    </message>
+    <message>
+        <source>a newer backup of %1 is %2</source>
+        <translation>%1 有更新的备份 %2</translation>
+    </message>
+    <message>
+        <source>no listed module has MAC %1</source>
+        <translation>列表中没有 MAC 为 %1 的设备</translation>
+    </message>
+    <message>
+        <source>module %1 was not asked for</source>
+        <translation>未要求恢复设备 %1</translation>
+    </message>
+    <message>
+        <source>no backup file of %1</source>
+        <translation>没有 %1 的备份文件</translation>
+    </message>
+    <message>
+        <source>the file name holds no MAC, so it cannot be told which module it is for</source>
+        <translation>文件名中没有 MAC 地址, 无法确定它属于哪台设备</translation>
+    </message>
+    <message>
+        <source>the file is for %1, the module has MAC %2</source>
+        <translation>文件属于 %1, 而该设备的 MAC 为 %2</translation>
+    </message>
+    <message>
+        <source>the file&apos;s MAC line names %1, not %2</source>
+        <translation>文件中的 MAC 行为 %1, 而不是 %2</translation>
     </message>
 </context>
 <context>

@@ -1,4 +1,5 @@
 #include "session/uBackupIndex.h"
+#include "support/uCoreText.h"
 
 #include "session/uBackupName.h"
 
@@ -35,7 +36,7 @@ bool ReadString(const QJsonObject &AObj, const char *AsKey, QString *AsOut, bool
         return true;
     }
     if (!v.isString()) {
-        *AsError = QStringLiteral("\"%1\" is missing or not a text").arg(QLatin1String(AsKey));
+        *AsError = CoreTr("uBackupIndex", "\"%1\" is missing or not a text").arg(QLatin1String(AsKey));
         return false;
     }
     *AsOut = v.toString();
@@ -100,20 +101,20 @@ bool TBackupIndex::FromJson(const QByteArray &ABytes, QString *AsError)
     QJsonParseError perr;
     const QJsonDocument doc = QJsonDocument::fromJson(ABytes, &perr);
     if (perr.error != QJsonParseError::NoError)
-        return fail(QStringLiteral("not JSON (%1 at byte %2)").arg(perr.errorString()).arg(perr.offset));
+        return fail(CoreTr("uBackupIndex", "not JSON (%1 at byte %2)").arg(perr.errorString()).arg(perr.offset));
     if (!doc.isObject())
-        return fail(QStringLiteral("not a backup index (no JSON object)"));
+        return fail(CoreTr("uBackupIndex", "not a backup index (no JSON object)"));
     const QJsonObject root = doc.object();
     if (root.value("format").toInt(-1) != ciFormat)
-        return fail(QStringLiteral("not a backup index of format %1").arg(ciFormat));
+        return fail(CoreTr("uBackupIndex", "not a backup index of format %1").arg(ciFormat));
     if (!root.value("modules").isArray())
-        return fail(QStringLiteral("not a backup index (no list of modules)"));
+        return fail(CoreTr("uBackupIndex", "not a backup index (no list of modules)"));
     const QJsonArray modules = root.value("modules").toArray();
     QStringList files;
     for (int i = 0; i < modules.size(); ++i) {
-        const QString where = QStringLiteral("module %1: ").arg(i + 1);
+        const QString where = CoreTr("uBackupIndex", "module %1: ").arg(i + 1);
         if (!modules.at(i).isObject())
-            return fail(where + QStringLiteral("not a JSON object"));
+            return fail(where + CoreTr("uBackupIndex", "not a JSON object"));
         const QJsonObject o = modules.at(i).toObject();
         TrBackupEntry e;
         QString why;
@@ -123,35 +124,35 @@ bool TBackupIndex::FromJson(const QByteArray &ABytes, QString *AsError)
             || !ReadString(o, "error", &e.sError, false, &why))
             return fail(where + why);
         if (TBackupName::NormalMac(e.sMac).isEmpty())
-            return fail(where + QStringLiteral("\"%1\" is no MAC").arg(e.sMac));
+            return fail(where + CoreTr("uBackupIndex", "\"%1\" is no MAC").arg(e.sMac));
         if (Find(e.sMac))
-            return fail(where + QStringLiteral("MAC %1 is listed twice").arg(e.sMac));
+            return fail(where + CoreTr("uBackupIndex", "MAC %1 is listed twice").arg(e.sMac));
         if (!e.sFile.isEmpty()) {
             if (!IsPlainFileName(e.sFile))
-                return fail(where + QStringLiteral("\"%1\" is not a file name of the folder").arg(e.sFile));
+                return fail(where + CoreTr("uBackupIndex", "\"%1\" is not a file name of the folder").arg(e.sFile));
             if (files.contains(e.sFile))
-                return fail(where + QStringLiteral("file %1 is listed twice").arg(e.sFile));
+                return fail(where + CoreTr("uBackupIndex", "file %1 is listed twice").arg(e.sFile));
             files << e.sFile;
         }
         const QString status = o.value("status").toString();
         if (status != QLatin1String("ok") && status != QLatin1String("failed"))
-            return fail(where + QStringLiteral("\"status\" must be ok or failed"));
+            return fail(where + CoreTr("uBackupIndex", "\"status\" must be ok or failed"));
         e.bOk = status == QLatin1String("ok");
         const QJsonValue read = o.value("read");
         if (!read.isUndefined() && !read.isArray())
-            return fail(where + QStringLiteral("\"read\" is not a list"));
+            return fail(where + CoreTr("uBackupIndex", "\"read\" is not a list"));
         for (const QJsonValue &r : read.toArray()) {
             if (!r.isString())
-                return fail(where + QStringLiteral("\"read\" holds something other than command words"));
+                return fail(where + CoreTr("uBackupIndex", "\"read\" holds something other than command words"));
             e.Read << r.toString();
         }
         const QJsonValue failed = o.value("failed");
         if (!failed.isUndefined() && !failed.isArray())
-            return fail(where + QStringLiteral("\"failed\" is not a list"));
+            return fail(where + CoreTr("uBackupIndex", "\"failed\" is not a list"));
         for (const QJsonValue &f : failed.toArray()) {
             const QJsonObject fo = f.toObject();
             if (!f.isObject() || !fo.value("cmd").isString())
-                return fail(where + QStringLiteral("\"failed\" holds something other than {cmd, why}"));
+                return fail(where + CoreTr("uBackupIndex", "\"failed\" holds something other than {cmd, why}"));
             e.Failed.append({fo.value("cmd").toString(), fo.value("why").toString()});
         }
         Put(e);
@@ -167,11 +168,11 @@ bool TBackupIndex::Load(const QString &AsDir, QString *AsError)
         return true;
     QFile file(path);
     if (QFileInfo(path).size() > ciMaxBytes) {
-        *AsError = QStringLiteral("%1 is larger than %2 bytes").arg(path).arg(ciMaxBytes);
+        *AsError = CoreTr("uBackupIndex", "%1 is larger than %2 bytes").arg(path).arg(ciMaxBytes);
         return false;
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        *AsError = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
+        *AsError = CoreTr("uBackupIndex", "cannot read %1: %2").arg(path, file.errorString());
         return false;
     }
     QString why;
@@ -188,7 +189,7 @@ bool TBackupIndex::Save(const QString &AsDir, QString *AsError) const
     QSaveFile file(path);
     const QByteArray bytes = ToJson();
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        *AsError = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+        *AsError = CoreTr("uBackupIndex", "cannot write %1: %2").arg(path, file.errorString());
         return false;
     }
     return true;

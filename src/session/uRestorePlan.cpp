@@ -1,4 +1,5 @@
 #include "session/uRestorePlan.h"
+#include "support/uCoreText.h"
 
 #include "session/uBackupName.h"
 
@@ -47,7 +48,7 @@ QList<TrRestoreItem> TRestorePlan::Match(const QStringList &AFiles, const QList<
             TrRestoreItem item;
             item.Step = rsNoFile;
             item.sMac = TBackupName::NormalMac(t);
-            item.sWhy = QStringLiteral("no listed module is %1").arg(t);
+            item.sWhy = CoreTr("uRestorePlan", "no listed module is %1").arg(t);
             items << item;
             continue;
         }
@@ -75,17 +76,17 @@ QList<TrRestoreItem> TRestorePlan::Match(const QStringList &AFiles, const QList<
         item.sMac = names.at(f).sMac;
         if (item.sMac.isEmpty()) {
             item.Step = rsBadName;
-            item.sWhy = QStringLiteral("the file name holds no MAC");
+            item.sWhy = CoreTr("uRestorePlan", "the file name holds no MAC");
         } else if (newest.value(item.sMac) != f) {
             item.Step = rsOlder;
-            item.sWhy = QStringLiteral("a newer backup of %1 is %2").arg(item.sMac, AFiles.at(newest.value(item.sMac)));
+            item.sWhy = CoreTr("uRestorePlan", "a newer backup of %1 is %2").arg(item.sMac, AFiles.at(newest.value(item.sMac)));
         } else if (!byMac.contains(item.sMac)) {
             item.Step = rsNoModule;
-            item.sWhy = QStringLiteral("no listed module has MAC %1").arg(item.sMac);
+            item.sWhy = CoreTr("uRestorePlan", "no listed module has MAC %1").arg(item.sMac);
         } else if (!ATargets.isEmpty() && !asked.contains(item.sMac)) {
             item.Step = rsNotAsked;
             item.iModule = byMac.value(item.sMac);
-            item.sWhy = QStringLiteral("module %1 was not asked for").arg(item.sMac);
+            item.sWhy = CoreTr("uRestorePlan", "module %1 was not asked for").arg(item.sMac);
         } else {
             item.Step = rsWrite;
             item.iModule = byMac.value(item.sMac);
@@ -100,7 +101,7 @@ QList<TrRestoreItem> TRestorePlan::Match(const QStringList &AFiles, const QList<
         item.Step = rsNoFile;
         item.sMac = mac;
         item.iModule = byMac.value(mac);
-        item.sWhy = QStringLiteral("no backup file of %1").arg(mac);
+        item.sWhy = CoreTr("uRestorePlan", "no backup file of %1").arg(mac);
         items << item;
     }
     return items;
@@ -114,7 +115,7 @@ TrRestoreItem TRestorePlan::MatchOne(const QString &AsFile, const QList<TrPlanMo
     TrBackupName name;
     if (!TBackupName::Parse(AsFile, &name)) {
         item.Step = rsBadName;
-        item.sWhy = QStringLiteral("the file name holds no MAC, so it cannot be told which module it is for");
+        item.sWhy = CoreTr("uRestorePlan", "the file name holds no MAC, so it cannot be told which module it is for");
         return item;
     }
     item.sMac = name.sMac;
@@ -122,7 +123,7 @@ TrRestoreItem TRestorePlan::MatchOne(const QString &AsFile, const QList<TrPlanMo
                                                                     : QString();
     if (mac != name.sMac) {
         item.Step = rsOtherMac;
-        item.sWhy = QStringLiteral("the file is for %1, the module has MAC %2").arg(name.sMac, mac);
+        item.sWhy = CoreTr("uRestorePlan", "the file is for %1, the module has MAC %2").arg(name.sMac, mac);
         return item;
     }
     item.Step = rsWrite;
@@ -137,7 +138,7 @@ QString TRestorePlan::CheckOwnMac(const TParamSet &AFile, const QString &AsMac)
     const QString own = TBackupName::NormalMac(values);
     if (own == TBackupName::NormalMac(AsMac))
         return QString();
-    return QStringLiteral("the file's MAC line names %1, not %2").arg(values, AsMac);
+    return CoreTr("uRestorePlan", "the file's MAC line names %1, not %2").arg(values, AsMac);
 }
 
 TParamSet TRestorePlan::Differing(const TParamSet &AFile, const TParamSet &ANow)

@@ -1,4 +1,5 @@
 #include "uComm.h"
+#include "support/uCoreText.h"
 
 #include "uReadChunker.h"
 
@@ -186,7 +187,7 @@ bool TComm::StartComm()
 {
     FsLastError.clear();
     if (IsOpen()) {
-        FsLastError = QStringLiteral("port already open");
+        FsLastError = CoreTr("uComm", "port already open");
         return false;
     }
 #if !defined(Q_OS_WIN)
