@@ -2,6 +2,7 @@
 // room), the layout remembered for the user (written when it changes, restored at the next
 // start), and the status bar.
 #include "MainParts.h"
+#include "MainWindowFixture.h"
 #include "PtyPair.h"
 #include "model/uDevice.h"
 #include "support/uIniSearch.h"
@@ -55,7 +56,7 @@
 #include <QTreeWidget>
 #include <QtTest>
 
-class TestMainLayout : public QObject
+class TestMainLayout : public QObject, private TMainWindowFixture
 {
     Q_OBJECT
 
@@ -70,64 +71,26 @@ private Q_SLOTS:
     void firstNormalSizeFitsTheScreen();
     void layoutRemembered();
     void statusBar();
-
-private:
-    bool MainLogHas(const QString &AsText);
-    void AddDevice(const QString &AsIp);
-
-    QTemporaryDir FDir;
-    TfrmMain *FWin = nullptr;
 };
 
 void TestMainLayout::initTestCase()
 {
-    QVERIFY(FDir.isValid());
-    QFile cfg(FDir.filePath(QStringLiteral("Cfg.ini")));
-    QVERIFY(cfg.open(QIODevice::WriteOnly));
-    cfg.write("[Search]\r\nWord=MYWORD\r\nPort=40001\r\n");
-    cfg.close();
-    IniCreateAndLoad(cfg.fileName());
+    StartSuite();
 }
 
 void TestMainLayout::cleanupTestCase()
 {
-    IniSaveAndFree(FDir.filePath(QStringLiteral("Cfg.ini")));
+    EndSuite();
 }
 
 void TestMainLayout::init()
 {
-    // Every case starts as a user who never opened the workbench.
-    TUserSettings::Store().clear();
-    TUserSettings::Sync();
-    IniSearch->SetSearchWord(QStringLiteral("MYWORD"));
-    IniSearch->SetSearchPort(40001);
-    FWin = new TfrmMain;
-    FWin->resize(1400, 900);
-    FWin->show();
-    QVERIFY(QTest::qWaitForWindowExposed(FWin));
+    OpenWindow();
 }
 
 void TestMainLayout::cleanup()
 {
-    delete FWin;
-    FWin = nullptr;
-    gbDebug = false;
-}
-
-bool TestMainLayout::MainLogHas(const QString &AsText)
-{
-    Parts(FWin).MainLogPane()->Flush();
-    return Parts(FWin).LogView()->toPlainText().contains(AsText);
-}
-
-void TestMainLayout::AddDevice(const QString &AsIp)
-{
-    TrSocketBinding b;
-    b.sPeerIP = AsIp;
-    b.iPeerPort = 48899;
-    b.iIndex = 0;
-    Parts(FWin).TrxObject()->PerformParseSearch(AsIp + QStringLiteral(",0256C6000001,M,V1\r\n"), b);
-    Parts(FWin).DevList()->Model()->Flush();
+    CloseWindow();
 }
 
 namespace {

@@ -3,6 +3,7 @@
 // names, the fleet menu, the device pop-up's place. (How the panels share a narrow window, the
 // layout remembered for the user and the status bar: tst_mainlayout.)
 #include "MainParts.h"
+#include "MainWindowFixture.h"
 #include "PtyPair.h"
 #include "model/uDevice.h"
 #include "support/uIniSearch.h"
@@ -56,7 +57,7 @@
 #include <QTreeWidget>
 #include <QtTest>
 
-class TestMainWindow : public QObject
+class TestMainWindow : public QObject, private TMainWindowFixture
 {
     Q_OBJECT
 
@@ -81,64 +82,26 @@ private Q_SLOTS:
     void everyControlNamed();
     void fleetMenu();
     void devPopupBesideItsRow();
-
-private:
-    bool MainLogHas(const QString &AsText);
-    void AddDevice(const QString &AsIp);
-
-    QTemporaryDir FDir;
-    TfrmMain *FWin = nullptr;
 };
 
 void TestMainWindow::initTestCase()
 {
-    QVERIFY(FDir.isValid());
-    QFile cfg(FDir.filePath(QStringLiteral("Cfg.ini")));
-    QVERIFY(cfg.open(QIODevice::WriteOnly));
-    cfg.write("[Search]\r\nWord=MYWORD\r\nPort=40001\r\n");
-    cfg.close();
-    IniCreateAndLoad(cfg.fileName());
+    StartSuite();
 }
 
 void TestMainWindow::cleanupTestCase()
 {
-    IniSaveAndFree(FDir.filePath(QStringLiteral("Cfg.ini")));
+    EndSuite();
 }
 
 void TestMainWindow::init()
 {
-    // Every case starts as a user who never opened the workbench.
-    TUserSettings::Store().clear();
-    TUserSettings::Sync();
-    IniSearch->SetSearchWord(QStringLiteral("MYWORD"));
-    IniSearch->SetSearchPort(40001);
-    FWin = new TfrmMain;
-    FWin->resize(1400, 900);
-    FWin->show();
-    QVERIFY(QTest::qWaitForWindowExposed(FWin));
+    OpenWindow();
 }
 
 void TestMainWindow::cleanup()
 {
-    delete FWin;
-    FWin = nullptr;
-    gbDebug = false;
-}
-
-bool TestMainWindow::MainLogHas(const QString &AsText)
-{
-    Parts(FWin).MainLogPane()->Flush();
-    return Parts(FWin).LogView()->toPlainText().contains(AsText);
-}
-
-void TestMainWindow::AddDevice(const QString &AsIp)
-{
-    TrSocketBinding b;
-    b.sPeerIP = AsIp;
-    b.iPeerPort = 48899;
-    b.iIndex = 0;
-    Parts(FWin).TrxObject()->PerformParseSearch(AsIp + QStringLiteral(",0256C6000001,M,V1\r\n"), b);
-    Parts(FWin).DevList()->Model()->Flush();
+    CloseWindow();
 }
 
 void TestMainWindow::captionAndPanels()
