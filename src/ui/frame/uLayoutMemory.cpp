@@ -37,7 +37,7 @@ int StoredWidth(const char *AsKey)
 
 TLayoutMemory::TLayoutMemory(QMainWindow *AWindow, TMainSplitter *AMain, QSplitter *AMiddle, QSplitter *ALog,
                              QHeaderView *ADevColumns, int AiStretchColumn, QObject *AParent)
-    : QObject(AParent), FWindow(AWindow), FMain(AMain), FMiddle(AMiddle), FLog(ALog), FColumns(ADevColumns),
+    : QObject(AParent), FWindow(AWindow), FWatched(AWindow), FMain(AMain), FMiddle(AMiddle), FLog(ALog), FColumns(ADevColumns),
       FiStretchColumn(AiStretchColumn)
 {
 }
@@ -100,7 +100,7 @@ void TLayoutMemory::Watch()
 
 bool TLayoutMemory::eventFilter(QObject *AWatched, QEvent *AEvent)
 {
-    if (AWatched == FWindow) {
+    if (AWatched == FWatched) {
         switch (AEvent->type()) {
         case QEvent::Resize:
         case QEvent::Move:

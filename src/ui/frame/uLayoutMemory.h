@@ -48,6 +48,9 @@ private:
     void SaveColumns();
 
     QPointer<QMainWindow> FWindow;
+    // The window as the event filter sees it: its events come also while it is being destroyed,
+    // when it is no longer a QMainWindow, so it is compared as a plain object.
+    const QObject *FWatched;
     QPointer<TMainSplitter> FMain;
     QPointer<QSplitter> FMiddle;
     QPointer<QSplitter> FLog;
