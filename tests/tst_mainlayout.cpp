@@ -114,7 +114,8 @@ void DragHandle(QSplitter *ASplit, int AiHandle, int AiBy)
 // The user's settings as they are in the file now (not what the store holds in memory).
 QVariant OnDisk(const char *AsKey)
 {
-    QSettings disk(TUserSettings::Store().fileName(), QSettings::IniFormat);
+    // The store's own place and format: a file here, the registry on Windows.
+    QSettings disk(TUserSettings::Store().fileName(), TUserSettings::Store().format());
     return disk.value(QString::fromLatin1(AsKey));
 }
 

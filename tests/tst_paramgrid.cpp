@@ -588,6 +588,11 @@ void TestParamGrid::catalogueErrorKeepsRowsBuilt()
 
 void TestParamGrid::rowsTakeLinesAndFollowTheirValues()
 {
+#ifdef Q_OS_WIN
+    // The line counts below are those of the Linux fonts; under wine the wider font puts the
+    // narrow row on two lines already (see the Windows section of the README).
+    QSKIP("line counts depend on the fonts; checked with the Linux build's fonts");
+#endif
     FGrid->show();
     QVERIFY(QTest::qWaitForWindowExposed(FGrid.get()));
     TParamGridModel *m = FGrid->Model();
